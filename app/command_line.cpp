@@ -1,0 +1,69 @@
+// The banner, the usage text and the argument loop that opens the log.
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/exit_status.h"
+#include "app/run_sequence.h"
+#include "common/ascii.h"
+#include "log/log_reader.h"
+
+namespace {
+
+constexpr char kVersion[] = "1.01";
+
+void print_banner() {
+  std::printf("\nTallimor v%s\n", kVersion);
+  std::printf("Summary of the outbound call attempts in a Binkley log\n");
+  std::printf("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
+}
+
+bool is_switch_character(char c) { return c == '-' || c == '/'; }
+
+// Checks each argument in turn; the log's name follows its switch. Opens the
+// log as soon as it is named, so an argument behind the name is checked with
+// the log already open. Returns the exit status, or -1 when the command line
+// passed.
+int read_arguments(int argc, char** argv, std::unique_ptr<LogFile>& log) {
+  for (int position = 1; position < argc; position += 2) {
+    const char* argument = argv[position];
+    if (!is_switch_character(argument[0])) {
+      std::printf("Command argument %d (%s) is invalid\n", position, argument);
+      return kExitBadCommandLine;
+    }
+    if (ascii_lower(argument[1]) != 'l') {
+      std::printf("%s is an invalid command line parameter\n", argument + 1);
+      return kExitBadCommandLine;
+    }
+    if (log != nullptr) {
+      std::printf("Duplicate Binkley log file specified\n");
+      return kExitBadCommandLine;
+    }
+    if (position + 1 == argc) {
+      std::printf("Binkley log file not specified\n");
+      return kExitNoLogName;
+    }
+    log = open_log(argv[position + 1]);
+    if (log == nullptr) return kExitFileFailed;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void print_usage() {
+  std::printf("Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n");
+}
+
+int run_pav(int argc, char** argv) {
+  print_banner();
+  if (argc <= 1) {
+    print_usage();
+    return kExitBadCommandLine;
+  }
+  std::unique_ptr<LogFile> log;
+  const int status = read_arguments(argc, argv, log);
+  if (status >= 0) return status;
+  return run_sequence(*log);
+}

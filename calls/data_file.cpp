@@ -1,0 +1,46 @@
+// Encoding and writing the data file's records.
+#include "calls/data_file.h"
+
+namespace {
+
+std::uint8_t* put16(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  return p + 2;
+}
+
+std::uint8_t* put32(std::uint8_t* p, std::uint32_t value) {
+  p = put16(p, static_cast<std::uint16_t>(value));
+  return put16(p, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint8_t* put_stamp(std::uint8_t* p, const Stamp& stamp) {
+  *p++ = stamp.month;
+  *p++ = stamp.day;
+  p = put16(p, stamp.hour);
+  p = put16(p, stamp.minute);
+  return put16(p, stamp.second);
+}
+
+}  // namespace
+
+void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]) {
+  std::uint8_t* p = bytes;
+  p = put16(p, static_cast<std::uint16_t>(record.zone));
+  p = put16(p, static_cast<std::uint16_t>(record.net));
+  p = put16(p, static_cast<std::uint16_t>(record.node));
+  p = put_stamp(p, record.start);
+  p = put_stamp(p, record.end);
+  p = put32(p, static_cast<std::uint32_t>(record.duration));
+  p = put16(p, static_cast<std::uint16_t>(record.count));
+  put16(p, static_cast<std::uint16_t>(record.result));
+}
+
+void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n) {
+  std::uint8_t bytes[kCallRecordSize];
+  for (std::int32_t i = 0; i < n && !out.failed; ++i) {
+    if (table[i].count == 0) continue;
+    encode_call_record(table[i], bytes);
+    write_output(out, bytes, sizeof bytes);
+  }
+}

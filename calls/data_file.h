@@ -1,0 +1,13 @@
+// pav.dat: the group heads of the merged call table as 30-byte records.
+#pragma once
+
+#include <cstdint>
+
+#include "calls/call_record.h"
+#include "common/output_file.h"
+
+// Lays the record out as its 30 little-endian bytes.
+void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]);
+
+// Writes every record of the first n whose count is not 0, in table order.
+void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n);

@@ -1,0 +1,8 @@
+// The month abbreviations, with "???" for any month the log does not name.
+#pragma once
+
+inline constexpr int kMonthNameCount = 13;
+inline constexpr int kUnknownMonth = 12;
+
+// "Jan" to "Dec" at 0 to 11, "???" at 12.
+extern const char* const month_names[kMonthNameCount];

@@ -1,0 +1,32 @@
+// Checked writes to the output files; see output_file.h.
+#include "common/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+void print_file_error(const char* operation, const char* name, int error_number) {
+  std::printf("Error %d %s %s: %s\n\n", error_number, operation, name,
+              std::strerror(error_number));
+}
+
+static void note_failure(OutputFile& out) {
+  if (!out.failed) print_file_error("writing", out.name, errno);
+  out.failed = true;
+}
+
+void write_output(OutputFile& out, const void* data, std::size_t size) {
+  if (out.failed || size == 0) return;
+  if (std::fwrite(data, 1, size, out.file) != size) note_failure(out);
+}
+
+void write_output_text(OutputFile& out, const char* text) {
+  write_output(out, text, std::strlen(text));
+}
+
+bool close_output(OutputFile& out) {
+  if (out.file == nullptr) return !out.failed;
+  if (std::fflush(out.file) != 0) note_failure(out);
+  if (std::fclose(out.file) != 0) note_failure(out);
+  out.file = nullptr;
+  return !out.failed;
+}

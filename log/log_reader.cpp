@@ -1,0 +1,134 @@
+// Reading and splitting the log's tagged lines.
+#include "log/log_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/ascii.h"
+#include "common/month_names.h"
+#include "common/output_file.h"
+#include "log/tokenizer.h"
+
+Stamp first_stamp{};
+Stamp last_stamp{};
+
+namespace {
+
+constexpr char kTag[] = "BINK";
+constexpr std::size_t kTagPosition = 18;
+constexpr char kProcessingNode[] = "Processing node";
+constexpr std::size_t kProcessingNodeLength = sizeof kProcessingNode - 1;
+
+bool has_tag(std::string_view piece) {
+  return piece.size() >= kTagPosition + 4 &&
+         std::memcmp(piece.data() + kTagPosition, kTag, 4) == 0;
+}
+
+std::uint8_t low_8_bits(std::uint32_t value) { return static_cast<std::uint8_t>(value); }
+
+std::int16_t low_16_bits(std::uint32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+// The next token read as a number, 0 when no token is left.
+std::uint32_t next_number(Tokenizer& scan, const DelimiterSet& delimiters) {
+  std::string_view token;
+  return next_token(scan, delimiters, token) ? token_number(token) : 0;
+}
+
+void parse_address(LogLine& line) {
+  const char* text = line.message + kProcessingNodeLength;
+  Tokenizer scan{text, text + std::strlen(text)};
+  line.zone = low_16_bits(next_number(scan, kAddressDelimiters));
+  line.net = low_16_bits(next_number(scan, kAddressDelimiters));
+  line.node = low_16_bits(next_number(scan, kAddressDelimiters));
+}
+
+}  // namespace
+
+int month_index(std::string_view token) {
+  for (int i = 0; i < kMonthNameCount; ++i) {
+    const char* name = month_names[i];
+    if (token.size() != std::strlen(name)) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < token.size() && same; ++k) {
+      same = ascii_lower(token[k]) == ascii_lower(name[k]);
+    }
+    if (same) return i;
+  }
+  return kUnknownMonth;
+}
+
+void parse_log_line(std::string_view piece, LogLine& line) {
+  line.mark = piece.empty() ? '\0' : piece[0];
+  // The text runs from position 1 to the first zero byte.
+  const char* text = piece.size() > 1 ? piece.data() + 1 : piece.data() + piece.size();
+  const char* text_end = piece.data() + piece.size();
+  if (const void* zero = std::memchr(text, '\0', static_cast<std::size_t>(text_end - text))) {
+    text_end = static_cast<const char*>(zero);
+  }
+  Tokenizer scan{text, text_end};
+
+  std::string_view token;
+  line.stamp.day = low_8_bits(next_number(scan, kLineDelimiters));
+  line.stamp.month = static_cast<std::uint8_t>(
+      next_token(scan, kLineDelimiters, token) ? month_index(token) : kUnknownMonth);
+  line.stamp.hour = low_8_bits(next_number(scan, kLineDelimiters));
+  line.stamp.minute = low_8_bits(next_number(scan, kLineDelimiters));
+  line.stamp.second = low_8_bits(next_number(scan, kLineDelimiters));
+  next_token(scan, kLineDelimiters, token);  // the tag
+
+  std::size_t length = 0;
+  if (next_token(scan, kMessageDelimiters, token)) {
+    length = token.size();
+    std::memcpy(line.message, token.data(), length);
+  }
+  line.message[length] = ' ';
+  line.message[length + 1] = '\0';
+
+  if (starts_with_exact(line.message, kProcessingNode)) parse_address(line);
+  last_stamp = line.stamp;
+}
+
+bool read_tagged_line(LogFile& log, LogLine& line) {
+  std::string_view piece;
+  for (;;) {
+    switch (read_piece(log, piece)) {
+      case PieceStatus::kError:
+        std::printf("fgets error (%d): %s\n\n", log.error_number,
+                    std::strerror(log.error_number));
+        return false;
+      case PieceStatus::kEnd:
+        return false;
+      case PieceStatus::kPiece:
+        if (has_tag(piece)) {
+          parse_log_line(piece, line);
+          return true;
+        }
+        break;
+    }
+  }
+}
+
+bool log_reached_end(const LogFile& log) { return log.at_end; }
+
+bool log_read_failed(const LogFile& log) { return log.failed; }
+
+std::unique_ptr<LogFile> open_log(const char* name) {
+  first_stamp = Stamp{};
+  last_stamp = Stamp{};
+  std::unique_ptr<LogFile> log = open_log_file(name);
+  if (log == nullptr) {
+    print_file_error("opening", name, errno);
+    return nullptr;
+  }
+  LogLine first{};
+  if (read_tagged_line(*log, first)) first_stamp = first.stamp;
+  return log;
+}
+
+std::FILE* open_or_report(const char* name, const char* mode) {
+  std::FILE* file = std::fopen(name, mode);
+  if (file == nullptr) print_file_error("opening", name, errno);
+  return file;
+}

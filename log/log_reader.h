@@ -1,0 +1,43 @@
+// The log line reader: opens the log, passes over untagged lines and splits
+// each tagged line into a LogLine. Also opens output files with the standard
+// error line.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "common/stamp.h"
+#include "log/log_file.h"
+#include "log/log_line.h"
+
+// The stamp of the log's first tagged line; all zero when it has none.
+extern Stamp first_stamp;
+// The stamp of the last tagged line parsed so far.
+extern Stamp last_stamp;
+
+// Opens the log and consumes its first tagged line into first_stamp. Prints
+// "Error %d opening %s: %s" and returns nullptr when it cannot be opened.
+std::unique_ptr<LogFile> open_log(const char* name);
+
+// Reads on to the next tagged line and parses it into line. False, with line
+// untouched, at the end of the log or after a read error (which it prints).
+bool read_tagged_line(LogFile& log, LogLine& line);
+
+// True once a read has run into the end of the log.
+bool log_reached_end(const LogFile& log);
+
+// True once a read of the log has failed.
+bool log_read_failed(const LogFile& log);
+
+// Splits one tagged line piece into line and sets last_stamp. A zero byte
+// ends the text for everything but the mark.
+void parse_log_line(std::string_view piece, LogLine& line);
+
+// The index 0 to 12 of a month abbreviation in month_names, in either case;
+// 12 when it names no month.
+int month_index(std::string_view token);
+
+// Opens a file in the given mode; prints "Error %d opening %s: %s" and
+// returns nullptr when that fails.
+std::FILE* open_or_report(const char* name, const char* mode);

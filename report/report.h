@@ -1,0 +1,26 @@
+// Report generation: the walk over the merged call table that writes PAV.DLY.
+#pragma once
+
+#include <cstdint>
+
+#include "calls/call_record.h"
+
+// Writes PAV.DLY in the current directory from the first n records of the
+// sorted, merged table. Returns 1 when written, 0 when it cannot be created
+// or a write to it failed.
+int write_report(const CallRecord* table, std::int16_t n);
+
+// The summed counts of first and the records behind it, up to end or the
+// first record of another address.
+std::int32_t node_attempts(const CallRecord* first, const CallRecord* end);
+
+// Writes the totals block from the first n counts and seconds and the
+// period's connect time, then the bottom border.
+void write_period_totals(const std::int32_t* counts, const std::int32_t* seconds, int n);
+
+// Adds the node's counts and seconds into the period's and clears the node's.
+void fold_node_totals(std::int32_t* period_counts, std::int32_t* node_counts,
+                      std::int32_t* period_seconds, std::int32_t* node_seconds, int n);
+
+// Sets the first n entries of both arrays to 0.
+void clear_totals(std::int32_t* a, std::int32_t* b, int n);

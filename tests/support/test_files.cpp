@@ -1,0 +1,78 @@
+// Scratch folders, file bytes and runs of the binary for the tests.
+#include "support/test_files.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::random_device random;
+  for (;;) {
+    path = fs::temp_directory_path() / ("pav-test-" + std::to_string(random()));
+    if (fs::create_directory(path)) break;
+  }
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path, ignored);
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string read_fixture(const std::string& name) {
+  return read_file(fs::path(PAV_FIXTURES) / name);
+}
+
+namespace {
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
+PavRun run_pav_binary(const fs::path& folder, const std::vector<std::string>& arguments) {
+  const fs::path output = folder / ".pav-output";
+  std::string command = "cd " + shell_quoted(folder.string()) + " && " + shell_quoted(PAV_BINARY);
+  for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+  command += " > " + shell_quoted(output.string()) + " < /dev/null";
+  const int raw = std::system(command.c_str());
+  PavRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(output)};
+  fs::remove(output);
+  return run;
+}
+
+std::string banner() {
+  return "\nTallimor v1.01\n"
+         "Summary of the outbound call attempts in a Binkley log\n"
+         "Writes pav.dat and the report PAV.DLY in the current directory\n\n";
+}
+
+std::string log_line(const std::string& date_time, const std::string& message) {
+  return "+ " + date_time + " BINK " + message + "\r\n";
+}

@@ -1,0 +1,74 @@
+// The command line, run on the real binary: every message, exit status, and
+// that a rejected command line writes no file.
+#include <gtest/gtest.h>
+
+#include "support/test_files.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n";
+constexpr char kNoCalls[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";
+
+struct ArgumentCase {
+  std::vector<std::string> arguments;
+  std::string output;  // behind the banner
+  int status;
+  bool writes_report;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) {
+  *os << "pav";
+  for (const std::string& argument : c.arguments) *os << " '" << argument << "'";
+}
+
+class CommandLine : public testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(CommandLine, PrintsItsMessageAndEndsWithItsStatus) {
+  const ArgumentCase& c = GetParam();
+  ScratchDir dir;
+  write_file(dir.path / "empty.log", "");
+  const PavRun run = run_pav_binary(dir.path, c.arguments);
+  EXPECT_EQ(run.output, banner() + c.output);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(std::filesystem::exists(dir.path / "PAV.DLY"), c.writes_report);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "pav.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    testing::Values(
+        ArgumentCase{{}, kUsage, 1, false},
+        ArgumentCase{{"foo"}, "Command argument 1 (foo) is invalid\n", 1, false},
+        ArgumentCase{{""}, "Command argument 1 () is invalid\n", 1, false},
+        ArgumentCase{{"-"}, " is an invalid command line parameter\n", 1, false},
+        ArgumentCase{{"-x", "empty.log"}, "x is an invalid command line parameter\n", 1, false},
+        ArgumentCase{{"/Quiet"}, "Quiet is an invalid command line parameter\n", 1, false},
+        ArgumentCase{{"-l"}, "Binkley log file not specified\n", 2, false},
+        ArgumentCase{{"-l", "empty.log", "-l"}, "Duplicate Binkley log file specified\n", 1,
+                     false},
+        ArgumentCase{{"-l", "empty.log", "-l", "empty.log"},
+                     "Duplicate Binkley log file specified\n", 1, false},
+        ArgumentCase{{"-l", "empty.log", "foo"}, "Command argument 3 (foo) is invalid\n", 1,
+                     false},
+        ArgumentCase{{"-l", "missing.log"},
+                     "Error 2 opening missing.log: No such file or directory\n\n", 3, false},
+        ArgumentCase{{"-l", "-l"}, "Error 2 opening -l: No such file or directory\n\n", 3,
+                     false},
+        ArgumentCase{{"-l", "empty.log"}, kNoCalls, 0, true},
+        ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
+        ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
+        ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true}));
+
+TEST(CommandLineFiles, RejectedCommandLineLeavesEarlierOutputsAlone) {
+  ScratchDir dir;
+  write_file(dir.path / "empty.log", "");
+  write_file(dir.path / "pav.dat", "old data");
+  write_file(dir.path / "PAV.DLY", "old report");
+  const PavRun run = run_pav_binary(dir.path, {"-l", "empty.log", "extra"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(read_file(dir.path / "pav.dat"), "old data");
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), "old report");
+}
+
+}  // namespace

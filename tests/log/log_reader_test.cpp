@@ -1,0 +1,181 @@
+// Reading the log into tagged lines: the tag test, line pieces of at most 255
+// bytes, the end-of-file rule, zero bytes, the first line and read errors.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "log/log_reader.h"
+#include "support/capture.h"
+#include "support/test_files.h"
+
+namespace {
+
+const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
+
+// The messages of every tagged line behind the first, read to the end.
+std::vector<std::string> messages_after_first(const std::string& log_bytes,
+                                              bool* reached_end = nullptr) {
+  ScratchDir dir;
+  write_file(dir.path / "test.log", kFirst + log_bytes);
+  std::unique_ptr<LogFile> log = open_log((dir.path / "test.log").c_str());
+  std::vector<std::string> messages;
+  LogLine line{};
+  while (read_tagged_line(*log, line)) messages.emplace_back(line.message);
+  if (reached_end != nullptr) *reached_end = log_reached_end(*log);
+  return messages;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string log;
+  std::vector<std::string> messages;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadTaggedLine : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReadTaggedLine, YieldsTheTaggedPieces) {
+  bool reached_end = false;
+  EXPECT_EQ(messages_after_first(GetParam().log, &reached_end), GetParam().messages);
+  EXPECT_TRUE(reached_end);
+}
+
+std::string line_of(std::size_t size, const std::string& message, const std::string& end) {
+  std::string text = "+ 05 Jan 00:12:34 BINK " + message;
+  return text + std::string(size - text.size() - end.size(), 'x') + end;
+}
+
+std::string with_zero(std::string text, std::size_t position) {
+  text[position] = '\0';
+  return text;
+}
+
+// A 300-byte line whose tail, after the first 255 bytes, is tagged itself.
+const std::string kLongLine = line_of(255, "Long ", "") + "+ 06 Jan 00:00:01 BINK Tail part " +
+                              std::string(8, 'y') + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, ReadTaggedLine,
+    testing::Values(
+        ReaderCase{"Empty", "", {}},
+        ReaderCase{"UntaggedLinesSkipped",
+                   "+ 05 Jan 00:12:34 bink small\r\n"
+                   "+ 05 Jan 00:12:34BINK left\r\n"
+                   "+ 05 Jan 00:12:34  BINK right\r\n"
+                   "short\r\n\r\n"
+                   "+ 05 Jan 00:12:34 BINK kept\r\n",
+                   {"kept "}},
+        ReaderCase{"LastLineWithoutLineEndDropped",
+                   "+ 05 Jan 00:12:34 BINK one\r\n+ 05 Jan 00:12:35 BINK two", {"one "}},
+        ReaderCase{"LastPieceOf255Kept", line_of(255, "full", ""),
+                   {"full" + std::string(255 - 27, 'x') + " "}},
+        ReaderCase{"LastPieceOf254Dropped", line_of(254, "short", ""), {}},
+        ReaderCase{"LineFeedAsByte255", line_of(255, "fits", "\n"),
+                   {"fits" + std::string(255 - 28, 'x') + "\n "}},
+        ReaderCase{"LongLineInPieces", kLongLine,
+                   {"Long " + std::string(255 - 28, 'x') + " ", "Tail part yyyyyyyy "}},
+        ReaderCase{"ZeroByteTakesPartInTagTest",
+                   with_zero("+ 05 Jan 00:12:34 BINK early zero\r\n", 9) +
+                       with_zero("+ 05 Jan 00:12:34 BINK tag zero\r\n", 19),
+                   {" "}},
+        ReaderCase{"ZeroBytesBetweenLines",
+                   std::string("\0\0\0\r\n", 5) + "+ 05 Jan 00:12:34 BINK after\r\n", {"after "}}),
+    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST(OpenLog, ConsumesTheFirstTaggedLine) {
+  ScratchDir dir;
+  write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
+  std::unique_ptr<LogFile> log = open_log((dir.path / "one.log").c_str());
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(first_stamp.month, 2);
+  EXPECT_EQ(first_stamp.day, 7);
+  EXPECT_EQ(first_stamp.hour, 10);
+  EXPECT_EQ(first_stamp.minute, 20);
+  EXPECT_EQ(first_stamp.second, 30);
+  EXPECT_EQ(last_stamp.second, 30);
+  LogLine line{};
+  EXPECT_FALSE(read_tagged_line(*log, line));
+  EXPECT_TRUE(log_reached_end(*log));
+  EXPECT_FALSE(log_read_failed(*log));
+}
+
+TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
+  ScratchDir dir;
+  write_file(dir.path / "none.log", "no tag here\r\n");
+  std::unique_ptr<LogFile> log = open_log((dir.path / "none.log").c_str());
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(first_stamp.month, 0);
+  EXPECT_EQ(first_stamp.day, 0);
+  EXPECT_EQ(last_stamp.hour, 0);
+}
+
+TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
+  ScratchDir dir;
+  write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
+  std::unique_ptr<LogFile> log = open_log((dir.path / "t.log").c_str());
+  LogLine line{};
+  while (read_tagged_line(*log, line)) {
+  }
+  EXPECT_EQ(last_stamp.day, 9);  // the unterminated last line never counts
+  EXPECT_EQ(first_stamp.day, 1);
+}
+
+TEST(OpenLog, MissingFilePrintsItsError) {
+  std::unique_ptr<LogFile> log;
+  const std::string out = printed_by([&] { log = open_log("/nonexistent/x.log"); });
+  EXPECT_EQ(log, nullptr);
+  EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
+}
+
+TEST(OpenLog, DirectoryFailsOnEveryRead) {
+  ScratchDir dir;
+  std::unique_ptr<LogFile> log;
+  LogLine line{};
+  bool got_line = true;
+  const std::string out = printed_by([&] {
+    log = open_log(dir.path.c_str());
+    got_line = read_tagged_line(*log, line);
+  });
+  ASSERT_NE(log, nullptr);
+  EXPECT_FALSE(got_line);
+  EXPECT_EQ(out, "fgets error (21): Is a directory\n\nfgets error (21): Is a directory\n\n");
+  EXPECT_TRUE(log_read_failed(*log));
+  EXPECT_FALSE(log_reached_end(*log));
+}
+
+TEST(ReadTaggedLineInput, ManyLinesAcrossReadBlocks) {
+  std::string log;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string message = "line " + std::to_string(i) + std::string(i % 300, 'z');
+    log += "+ 05 Jan 00:12:34 BINK " + message + "\r\n";
+    const std::string piece = ("+ 05 Jan 00:12:34 BINK " + message + "\r\n").substr(0, 255);
+    std::string text = piece.substr(23);
+    const std::size_t cut = text.find('\r');
+    expected.push_back((cut == std::string::npos ? text : text.substr(0, cut)) + " ");
+  }
+  EXPECT_EQ(messages_after_first(log), expected);
+}
+
+TEST(ReadTaggedLineInput, ArbitraryBytesAreSafe) {
+  std::mt19937 random(12345);
+  const char alphabet[] = "BINK \r\n\t:/,+-0123456789Processing node\0\xff";
+  for (int round = 0; round < 200; ++round) {
+    std::string log;
+    const int size = static_cast<int>(random() % 3000);
+    for (int i = 0; i < size; ++i) {
+      log += random() % 4 == 0 ? static_cast<char>(random())
+                               : alphabet[random() % (sizeof alphabet - 1)];
+      if (random() % 40 == 0) log += std::string(18, ' ') + "BINK";
+    }
+    for (const std::string& message : messages_after_first(log)) {
+      ASSERT_FALSE(message.empty());
+      ASSERT_EQ(message.back(), ' ');
+    }
+  }
+}
+
+}  // namespace

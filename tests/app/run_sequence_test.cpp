@@ -1,0 +1,163 @@
+// Whole runs of the binary: console lines, pav.dat and the exit status on
+// good logs, unreadable logs, unwritable outputs and a full call table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kExtraction[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (!text.empty()) text += ' ';
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
+}
+
+TEST(RunSequence, WorkedExampleEndToEnd) {
+  ScratchDir dir;
+  write_file(dir.path / "example.log", read_fixture("extraction_example.log"));
+  const PavRun run = run_pav_binary(dir.path, {"-l", "example.log"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, banner() + kExtraction +
+                            "There were 3 outbound calls beginning 20:00 Mar 6 and ending "
+                            "22:03 Mar 6\n\nSorting calls \nMerging calls\n"
+                            "Writing 3 merged records\n");
+  // Sorted: 1:250/10 Busy, 1:250/10 No Answer, 2:280/7 Connect.
+  EXPECT_EQ(hex(read_file(dir.path / "pav.dat")),
+            "01 00 FA 00 0A 00 02 06 15 00 00 00 00 00 02 06 15 00 00 00 14 00 14 00 00 00 01 00 "
+            "02 00 "
+            "01 00 FA 00 0A 00 02 06 16 00 00 00 00 00 02 06 16 00 00 00 28 00 28 00 00 00 01 00 "
+            "03 00 "
+            "02 00 18 01 07 00 02 06 00 00 02 00 1F 00 02 06 15 00 08 00 0A 00 A3 28 01 00 01 00 "
+            "01 00");
+  EXPECT_TRUE(fs::exists(dir.path / "PAV.DLY"));
+}
+
+TEST(RunSequence, MergedCountMatchesTheRecordsWritten) {
+  ScratchDir dir;
+  write_file(dir.path / "sample.log", read_file(fs::path(PAV_FIXTURES) / ".." / ".." /
+                                                "examples" / "sample.log"));
+  const PavRun run = run_pav_binary(dir.path, {"-l", "sample.log"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("There were 11 outbound calls"), std::string::npos);
+  EXPECT_NE(run.output.find("Writing 8 merged records\n"), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir.path / "pav.dat"), 8u * 30u);
+}
+
+TEST(RunSequence, NoCallsLeavesPavDatAlone) {
+  ScratchDir dir;
+  write_file(dir.path / "quiet.log", read_fixture("no_calls.log"));
+  write_file(dir.path / "pav.dat", "earlier run");
+  const PavRun run = run_pav_binary(dir.path, {"-l", "quiet.log"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, banner() + kExtraction);
+  EXPECT_EQ(read_file(dir.path / "pav.dat"), "earlier run");
+  EXPECT_TRUE(fs::exists(dir.path / "PAV.DLY"));
+}
+
+TEST(RunSequence, UnreadableLogWritesNothing) {
+  ScratchDir dir;
+  fs::create_directory(dir.path / "logdir");
+  write_file(dir.path / "pav.dat", "old data");
+  const PavRun run = run_pav_binary(dir.path, {"-l", "logdir"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.output, banner() +
+                            "fgets error (21): Is a directory\n\n"
+                            "Begin Binkley log processing\n"
+                            "fgets error (21): Is a directory\n\n"
+                            "End Binkley log processing\n\n");
+  EXPECT_EQ(read_file(dir.path / "pav.dat"), "old data");
+  EXPECT_FALSE(fs::exists(dir.path / "PAV.DLY"));
+}
+
+TEST(RunSequence, PavDatThatCannotBeCreated) {
+  ScratchDir dir;
+  write_file(dir.path / "example.log", read_fixture("extraction_example.log"));
+  fs::create_directory(dir.path / "pav.dat");
+  write_file(dir.path / "PAV.DLY", "old report");
+  const PavRun run = run_pav_binary(dir.path, {"-l", "example.log"});
+  EXPECT_EQ(run.status, 3);
+  const std::string tail = "\nSorting calls \nError 21 opening pav.dat: Is a directory\n\n";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), "old report");
+}
+
+TEST(RunSequence, PavDatOnAFullDevice) {
+  ScratchDir dir;
+  write_file(dir.path / "example.log", read_fixture("extraction_example.log"));
+  fs::create_symlink("/dev/full", dir.path / "pav.dat");
+  write_file(dir.path / "PAV.DLY", "old report");
+  const PavRun run = run_pav_binary(dir.path, {"-l", "example.log"});
+  EXPECT_EQ(run.status, 3);
+  const std::string tail =
+      "Merging calls\nWriting 3 merged records\nError 28 writing pav.dat: No space left on "
+      "device\n\n";
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), "old report");
+}
+
+// A log of the given number of attempts, spread over nodes, days and outcomes.
+std::string log_of_attempts(int attempts) {
+  static const char* const outcomes[] = {"Connect 9600", "Busy", "No Answer", "No Carrier",
+                                         "Unknown words"};
+  std::string log = log_line("01 Jan 00:00:00", "begin");
+  log.reserve(static_cast<std::size_t>(attempts) * 110);
+  for (int i = 0; i < attempts; ++i) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d Jan %02d:%02d:%02d", 1 + i % 28, i % 24, i % 60,
+                  i % 57);
+    const std::string address = std::to_string(1 + i % 3) + ":" + std::to_string(100 + i % 97) +
+                                "/" + std::to_string(i % 11);
+    log += log_line(stamp, "Processing node " + address);
+    log += log_line(stamp, outcomes[i % 5]);
+    if (i % 5 == 0) log += log_line(stamp, "Session With x Time: 00:01:07");
+    log += log_line(stamp, "End of connection attempt");
+  }
+  return log;
+}
+
+TEST(RunSequence, FullTableDropsAndCountsTheRest) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", log_of_attempts(32767 + 5));
+  const auto started = std::chrono::steady_clock::now();
+  const PavRun run = run_pav_binary(dir.path, {"-l", "big.log"});
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.output.find("Begin Binkley log processing\n"
+                            "Call table full: 5 outbound calls not counted\n"
+                            "End Binkley log processing\n\n"
+                            "There were 32767 outbound calls beginning 00:00 Jan 1 and ending "),
+            std::string::npos);
+  const std::size_t at = run.output.find("Writing ");
+  ASSERT_NE(at, std::string::npos);
+  const long merged = std::stol(run.output.substr(at + 8));
+  EXPECT_EQ(static_cast<long>(fs::file_size(dir.path / "pav.dat")), merged * 30);
+  EXPECT_GT(fs::file_size(dir.path / "PAV.DLY"), 0u);
+  // Reading, sorting and writing both files for a full table is quick.
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+}
+
+TEST(RunSequence, TableOfExactlyTheLimitIsNotFull) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", log_of_attempts(32767));
+  const PavRun run = run_pav_binary(dir.path, {"-l", "big.log"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.find("Call table full"), std::string::npos);
+  EXPECT_NE(run.output.find("There were 32767 outbound calls"), std::string::npos);
+}
+
+}  // namespace

@@ -130,7 +130,7 @@ std::string log_of_attempts(int attempts) {
   return log;
 }
 
-TEST(RunSequence, FullTableDropsAndCountsTheRest) {
+TEST(RunSequence, FullTableIsCountedAndWrittenQuickly) {
   ScratchDir dir;
   write_file(dir.path / "big.log", log_of_attempts(32767 + 5));
   const auto started = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/exit_status.h"
@@ -17,6 +18,11 @@ void print_banner() {
   std::printf("\nTallimor v%s\n", kVersion);
   std::printf("Summary of the outbound call attempts in a Binkley log\n");
   std::printf("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
+}
+
+// True when the word is the one and only argument.
+bool is_sole_argument(int argc, char** argv, const char* word) {
+  return argc == 2 && std::strcmp(argv[1], word) == 0;
 }
 
 bool is_switch_character(char c) { return c == '-' || c == '/'; }
@@ -57,7 +63,16 @@ void print_usage() {
 }
 
 int run_pav(int argc, char** argv) {
+  if (is_sole_argument(argc, argv, "--version")) {
+    std::printf("pav (Tallimor) %s\n", kVersion);
+    return kExitSuccess;
+  }
   print_banner();
+  // "--help" beside other arguments is checked like any other argument.
+  if (is_sole_argument(argc, argv, "--help")) {
+    print_usage();
+    return kExitSuccess;
+  }
   if (argc <= 1) {
     print_usage();
     return kExitBadCommandLine;

@@ -15,6 +15,7 @@ struct ArgumentCase {
   std::string output;  // behind the banner
   int status;
   bool writes_report;
+  bool with_banner = true;
 };
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) {
@@ -29,7 +30,7 @@ TEST_P(CommandLine, PrintsItsMessageAndEndsWithItsStatus) {
   ScratchDir dir;
   write_file(dir.path / "empty.log", "");
   const PavRun run = run_pav_binary(dir.path, c.arguments);
-  EXPECT_EQ(run.output, banner() + c.output);
+  EXPECT_EQ(run.output, (c.with_banner ? banner() : "") + c.output);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(std::filesystem::exists(dir.path / "PAV.DLY"), c.writes_report);
   EXPECT_FALSE(std::filesystem::exists(dir.path / "pav.dat"));
@@ -58,7 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-l", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
-        ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true}));
+        ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true},
+        ArgumentCase{{"--help"}, kUsage, 0, false},
+        ArgumentCase{{"--version"}, "pav (Tallimor) 1.01\n", 0, false, false},
+        ArgumentCase{{"-l", "empty.log", "--help"}, "-help is an invalid command line parameter\n",
+                     1, false},
+        ArgumentCase{{"--help", "-l", "empty.log"}, "-help is an invalid command line parameter\n",
+                     1, false},
+        ArgumentCase{{"--version", "-l", "empty.log"},
+                     "-version is an invalid command line parameter\n", 1, false},
+        ArgumentCase{{"--HELP"}, "-HELP is an invalid command line parameter\n", 1, false},
+        ArgumentCase{{"--versions"}, "-versions is an invalid command line parameter\n", 1,
+                     false}));
 
 TEST(CommandLineFiles, RejectedCommandLineLeavesEarlierOutputsAlone) {
   ScratchDir dir;

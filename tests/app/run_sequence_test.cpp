@@ -56,6 +56,26 @@ TEST(RunSequence, MergedCountMatchesTheRecordsWritten) {
   EXPECT_EQ(fs::file_size(dir.path / "pav.dat"), 8u * 30u);
 }
 
+// A compressed or rotated log reaches pav through a pipe; the run must be the
+// run on the same bytes in a file, to the last byte of all three outputs.
+TEST(RunSequence, LogThroughAPipeGivesTheSameOutputsAsTheFile) {
+  const fs::path sample = fs::path(PAV_FIXTURES) / ".." / ".." / "examples" / "sample.log";
+  ScratchDir from_file;
+  ScratchDir from_pipe;
+  // Rotated logs laid end to end, far more than one pipe buffer or read block.
+  std::string rotated;
+  for (int i = 0; i < 200; ++i) rotated += read_file(sample);
+  write_file(from_file.path / "rotated.log", rotated);
+  const PavRun file_run = run_pav_binary(from_file.path, {"-l", "rotated.log"});
+  const PavRun pipe_run =
+      run_pav_binary(from_pipe.path, {"-l", "/dev/stdin"}, from_file.path / "rotated.log");
+  EXPECT_EQ(pipe_run.status, 0);
+  EXPECT_EQ(pipe_run.output, file_run.output);
+  EXPECT_EQ(read_file(from_pipe.path / "pav.dat"), read_file(from_file.path / "pav.dat"));
+  EXPECT_EQ(read_file(from_pipe.path / "PAV.DLY"), read_file(from_file.path / "PAV.DLY"));
+  EXPECT_GT(fs::file_size(from_pipe.path / "pav.dat"), 0u);
+}
+
 TEST(RunSequence, NoCallsLeavesPavDatAlone) {
   ScratchDir dir;
   write_file(dir.path / "quiet.log", read_fixture("no_calls.log"));

@@ -56,11 +56,15 @@ std::string shell_quoted(const std::string& text) {
 
 }  // namespace
 
-PavRun run_pav_binary(const fs::path& folder, const std::vector<std::string>& arguments) {
+PavRun run_pav_binary(const fs::path& folder, const std::vector<std::string>& arguments,
+                      const fs::path& piped_input) {
   const fs::path output = folder / ".pav-output";
-  std::string command = "cd " + shell_quoted(folder.string()) + " && " + shell_quoted(PAV_BINARY);
+  std::string command = "cd " + shell_quoted(folder.string()) + " && ";
+  if (!piped_input.empty()) command += "cat " + shell_quoted(piped_input.string()) + " | ";
+  command += shell_quoted(PAV_BINARY);
   for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
-  command += " > " + shell_quoted(output.string()) + " < /dev/null";
+  command += " > " + shell_quoted(output.string());
+  if (piped_input.empty()) command += " < /dev/null";
   const int raw = std::system(command.c_str());
   PavRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(output)};
   fs::remove(output);

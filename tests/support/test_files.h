@@ -33,9 +33,11 @@ struct PavRun {
 };
 
 // Runs the pav binary with the arguments in the folder, standard error kept
-// apart from the output.
+// apart from the output. Standard input is /dev/null, or the bytes of
+// piped_input sent through a pipe.
 PavRun run_pav_binary(const std::filesystem::path& folder,
-                      const std::vector<std::string>& arguments);
+                      const std::vector<std::string>& arguments,
+                      const std::filesystem::path& piped_input = {});
 
 // The banner that every run prints first.
 std::string banner();

@@ -8,6 +8,7 @@
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
+#include "common/output_file.h"
 #include "common/month_names.h"
 #include "log/extraction.h"
 #include "log/log_reader.h"

@@ -9,6 +9,12 @@ void print_file_error(const char* operation, const char* name, int error_number)
               std::strerror(error_number));
 }
 
+std::FILE* open_or_report(const char* name, const char* mode) {
+  std::FILE* file = std::fopen(name, mode);
+  if (file == nullptr) print_file_error("opening", name, errno);
+  return file;
+}
+
 static void note_failure(OutputFile& out) {
   if (!out.failed) print_file_error("writing", out.name, errno);
   out.failed = true;

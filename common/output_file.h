@@ -1,4 +1,4 @@
-// OutputFile: an output file whose writes, flush and close are checked.
+// OutputFile: an output file whose open, writes, flush and close are checked.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,10 @@ struct OutputFile {
   const char* name = "";
   bool failed = false;
 };
+
+// Opens a file in the given mode; prints "Error %d opening %s: %s" and
+// returns nullptr when that fails.
+std::FILE* open_or_report(const char* name, const char* mode);
 
 // Writes the bytes unless the file has already failed.
 void write_output(OutputFile& out, const void* data, std::size_t size);

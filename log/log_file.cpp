@@ -36,6 +36,10 @@ LogFile::~LogFile() { close_log(*this); }
 std::unique_ptr<LogFile> open_log_file(const char* name) {
   std::FILE* file = std::fopen(name, "rb");
   if (file == nullptr) return nullptr;
+  return log_file_from_stream(file);
+}
+
+std::unique_ptr<LogFile> log_file_from_stream(std::FILE* file) {
   auto log = std::make_unique<LogFile>();
   log->file = file;
   log->block = std::make_unique<char[]>(kBlockSize);

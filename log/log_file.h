@@ -29,6 +29,9 @@ enum class PieceStatus { kPiece, kEnd, kError };
 // it cannot be opened.
 std::unique_ptr<LogFile> open_log_file(const char* name);
 
+// A LogFile that reads the already open stream and closes it at the end.
+std::unique_ptr<LogFile> log_file_from_stream(std::FILE* file);
+
 // Takes the next piece: the bytes up to and including the first line feed, or
 // 255 bytes, whichever comes first. A piece cut short by the end of the file
 // is dropped and reported as the end, as a C line read would report it.

@@ -126,9 +126,3 @@ std::unique_ptr<LogFile> open_log(const char* name) {
   if (read_tagged_line(*log, first)) first_stamp = first.stamp;
   return log;
 }
-
-std::FILE* open_or_report(const char* name, const char* mode) {
-  std::FILE* file = std::fopen(name, mode);
-  if (file == nullptr) print_file_error("opening", name, errno);
-  return file;
-}

@@ -1,9 +1,7 @@
 // The log line reader: opens the log, passes over untagged lines and splits
-// each tagged line into a LogLine. Also opens output files with the standard
-// error line.
+// each tagged line into a LogLine.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -37,7 +35,3 @@ void parse_log_line(std::string_view piece, LogLine& line);
 // The index 0 to 12 of a month abbreviation in month_names, in either case;
 // 12 when it names no month.
 int month_index(std::string_view token);
-
-// Opens a file in the given mode; prints "Error %d opening %s: %s" and
-// returns nullptr when that fails.
-std::FILE* open_or_report(const char* name, const char* mode);

@@ -1,8 +1,6 @@
 // Writing lines to the report file.
 #include "report/report_file.h"
 
-#include "log/log_reader.h"
-
 OutputFile report_file;
 
 bool open_report_file(const char* name) {

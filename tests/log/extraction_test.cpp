@@ -189,15 +189,13 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
   FailingSource source{log_of({"21:00:00 Processing node 1:1/1", "21:00:05 Busy",
                                "21:00:06 Processing node 1:1/2", "21:00:07 Busy",
                                "21:00:08 Processing node 1:1/3"})};
-  LogFile log;
-  log.file = fopencookie(&source, "rb", cookie_io_functions_t{read_then_fail, nullptr, nullptr,
-                                                              nullptr});
-  log.block = std::make_unique<char[]>(64 * 1024);
+  std::unique_ptr<LogFile> log = log_file_from_stream(fopencookie(
+      &source, "rb", cookie_io_functions_t{read_then_fail, nullptr, nullptr, nullptr}));
   std::int16_t count = -1;
-  const std::string out = printed_by([&] { count = extract_calls(log); });
+  const std::string out = printed_by([&] { count = extract_calls(*log); });
   EXPECT_EQ(count, 0);
   EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
-  EXPECT_TRUE(log_read_failed(log));
+  EXPECT_TRUE(log_read_failed(*log));
 }
 
 TEST(NoteSessionLine, ChangesOnlyWhatItNames) {

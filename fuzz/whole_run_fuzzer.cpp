@@ -1,0 +1,118 @@
+// Fuzz target: any bytes as the log of a whole run of pav, in a private
+// temporary folder, with the invariants of its exit status, pav.dat and
+// PAV.DLY checked after every run.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "calls/call_sort.h"
+#include "calls/call_table.h"
+#include "fuzz/fuzz_support.h"
+#include "log/extraction.h"
+
+namespace {
+
+constexpr std::size_t kRecordSize = 30;
+constexpr std::size_t kTableLineSize = 76;  // three blanks, 71 characters, CR LF
+constexpr char kTopBorderStart[] = "   \xDA";
+constexpr char kBottomBorderStart[] = "   \xD4";
+
+std::int16_t field16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+CallRecord decoded_for_sorting(const std::string& bytes, std::size_t at) {
+  CallRecord record{};
+  record.zone = field16(bytes, at);
+  record.net = field16(bytes, at + 2);
+  record.node = field16(bytes, at + 4);
+  record.start.month = static_cast<std::uint8_t>(bytes[at + 6]);
+  record.start.day = static_cast<std::uint8_t>(bytes[at + 7]);
+  record.result = field16(bytes, at + 28);
+  return record;
+}
+
+void check_data_file(long attempts) {
+  const std::string data = read_whole_file("pav.dat");
+  if (attempts == 0) {
+    FUZZ_CHECK(!file_exists("pav.dat"), "pav.dat written although no attempt was found");
+    return;
+  }
+  FUZZ_CHECK(file_exists("pav.dat"), "no pav.dat although attempts were found");
+  FUZZ_CHECK(data.size() % kRecordSize == 0, "pav.dat is not a whole number of records");
+  long counted = 0;
+  char previous_key[kSortKeySize] = "";
+  for (std::size_t at = 0; at < data.size(); at += kRecordSize) {
+    const std::int16_t count = field16(data, at + 26);
+    const std::int16_t result = field16(data, at + 28);
+    FUZZ_CHECK(count >= 1, "a record of pav.dat has a count below 1");
+    FUZZ_CHECK(result >= 0 && result <= 7, "a record of pav.dat has a result outside 0 to 7");
+    counted += count;
+    char key[kSortKeySize];
+    format_sort_key(decoded_for_sorting(data, at), key);
+    FUZZ_CHECK(std::strcmp(previous_key, key) <= 0, "pav.dat is not in the order of its keys");
+    std::memcpy(previous_key, key, sizeof key);
+  }
+  FUZZ_CHECK(counted == attempts, "the counts of pav.dat do not add up to the attempts");
+}
+
+void check_report() {
+  FUZZ_CHECK(file_exists("PAV.DLY"), "no PAV.DLY");
+  const std::string report = read_whole_file("PAV.DLY");
+  FUZZ_CHECK(!report.empty() && report.back() == '\n', "PAV.DLY does not end in a line end");
+  bool in_table = false;
+  std::string_view last_line;
+  for (std::size_t begin = 0; begin < report.size();) {
+    const std::size_t end = report.find('\n', begin) + 1;
+    const std::string_view line(report.data() + begin, end - begin);
+    FUZZ_CHECK(line.size() >= 2 && line[line.size() - 2] == '\r', "a line of PAV.DLY lacks CR LF");
+    if (line.substr(0, 4) == kTopBorderStart) in_table = true;
+    if (in_table) FUZZ_CHECK(line.size() == kTableLineSize, "a table line is not 76 bytes");
+    last_line = line;
+    begin = end;
+  }
+  FUZZ_CHECK(in_table, "PAV.DLY has no top border");
+  FUZZ_CHECK(last_line.substr(0, 4) == kBottomBorderStart, "PAV.DLY does not end with its border");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enter_private_folder("pav-fuzz-run");
+  // The console is not checked here; keep it off the fuzzer's output.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  write_whole_file("fuzz.log", expand_input(data, size));
+  std::remove("pav.dat");
+  std::remove("PAV.DLY");
+  // A new process starts with an empty table; the count is read from it below.
+  call_table.clear();
+
+  char program[] = "pav";
+  char log_switch[] = "-l";
+  char log_name[] = "fuzz.log";
+  char* argv[] = {program, log_switch, log_name, nullptr};
+  const int status = run_pav(3, argv);
+  std::fflush(stdout);
+
+  // A good private folder gives no read or write error, so 3 is a finding.
+  FUZZ_CHECK(status == 0 || status == 4, "exit status is neither 0 nor 4");
+  FUZZ_CHECK((status == 4) == (calls_not_counted > 0), "status 4 without a full table, or none");
+  const long attempts = static_cast<long>(call_table.size());
+  FUZZ_CHECK(calls_not_counted == 0 || attempts == kCallTableLimit,
+             "attempts were dropped before the table was full");
+  check_data_file(attempts);
+  check_report();
+  return 0;
+}

@@ -1,4 +1,5 @@
-// Byte-wise text tests that ignore the locale: only ASCII letters fold.
+// Byte-wise text tests that ignore the locale: only ASCII letters fold. The
+// prefix tests run on every message of the log, so they live here, inline.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,20 @@ inline char ascii_lower(char c) {
 }
 
 // True when the zero-terminated text begins with the pattern, byte for byte.
-bool starts_with_exact(const char* text, const char* pattern);
+// The text's terminator never equals a pattern character, so a text shorter
+// than the pattern never matches.
+inline bool starts_with_exact(const char* text, const char* pattern) {
+  for (; *pattern != '\0'; ++text, ++pattern) {
+    if (*text != *pattern) return false;
+  }
+  return true;
+}
 
 // True when the zero-terminated text begins with the pattern, ASCII letters
 // matching in either case.
-bool starts_with_any_case(const char* text, const char* pattern);
+inline bool starts_with_any_case(const char* text, const char* pattern) {
+  for (; *pattern != '\0'; ++text, ++pattern) {
+    if (*text == '\0' || ascii_lower(*text) != ascii_lower(*pattern)) return false;
+  }
+  return true;
+}

@@ -1,6 +1,8 @@
 // Fuzz target: any bytes read as a log through the line reader. The pieces it
-// cuts, laid end to end, must be the input up to where it stopped, and every
-// parsed line must keep the shape the extraction relies on.
+// cuts, laid end to end, must be the input up to where it stopped; the fast
+// path for well-formed lines must split every piece it takes exactly as the
+// general tokenizer does; and every parsed line must keep the shape the
+// extraction relies on.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "log/common_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
@@ -38,6 +41,19 @@ std::unique_ptr<LogFile> log_over(MemorySource& source) {
   return log_file_from_stream(stream);
 }
 
+void check_fast_path(std::string_view piece) {
+  LogLine general{};
+  std::memset(general.message, 'x', sizeof general.message);
+  LogLine common = general;
+  parse_general_line(piece, general);
+  if (!parse_common_line(piece, common)) return;
+  FUZZ_CHECK(common.mark == general.mark, "the fast path reads another mark");
+  FUZZ_CHECK(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)) == 0,
+             "the fast path reads another stamp");
+  FUZZ_CHECK(std::strcmp(common.message, general.message) == 0,
+             "the fast path reads another message");
+}
+
 void check_pieces(const std::uint8_t* data, std::size_t size) {
   MemorySource source{data, size, 0};
   std::unique_ptr<LogFile> log = log_over(source);
@@ -52,6 +68,7 @@ void check_pieces(const std::uint8_t* data, std::size_t size) {
                "a piece does not end at its first line feed or at 255 bytes");
     FUZZ_CHECK(input.substr(taken, piece.size()) == piece, "a piece is not the next input bytes");
     taken += piece.size();
+    check_fast_path(piece);
   }
   FUZZ_CHECK(status == PieceStatus::kEnd, "a memory stream reported a read error");
   const std::string_view rest = input.substr(taken);

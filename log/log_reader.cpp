@@ -7,6 +7,7 @@
 #include "common/ascii.h"
 #include "common/month_names.h"
 #include "common/output_file.h"
+#include "log/common_line.h"
 #include "log/tokenizer.h"
 
 Stamp first_stamp{};
@@ -20,8 +21,9 @@ constexpr char kProcessingNode[] = "Processing node";
 constexpr std::size_t kProcessingNodeLength = sizeof kProcessingNode - 1;
 
 bool has_tag(std::string_view piece) {
-  return piece.size() >= kTagPosition + 4 &&
-         std::memcmp(piece.data() + kTagPosition, kTag, 4) == 0;
+  if (piece.size() < kTagPosition + 4) return false;
+  const char* tag = piece.data() + kTagPosition;
+  return tag[0] == kTag[0] && tag[1] == kTag[1] && tag[2] == kTag[2] && tag[3] == kTag[3];
 }
 
 std::uint8_t low_8_bits(std::uint32_t value) { return static_cast<std::uint8_t>(value); }
@@ -59,7 +61,7 @@ int month_index(std::string_view token) {
   return kUnknownMonth;
 }
 
-void parse_log_line(std::string_view piece, LogLine& line) {
+void parse_general_line(std::string_view piece, LogLine& line) {
   line.mark = piece.empty() ? '\0' : piece[0];
   // The text runs from position 1 to the first zero byte.
   const char* text = piece.size() > 1 ? piece.data() + 1 : piece.data() + piece.size();
@@ -85,7 +87,12 @@ void parse_log_line(std::string_view piece, LogLine& line) {
   }
   line.message[length] = ' ';
   line.message[length + 1] = '\0';
+}
 
+void parse_log_line(std::string_view piece, LogLine& line) {
+  // Nearly every line has the mailer's own fixed layout; the tokenizer takes
+  // the rest.
+  if (!parse_common_line(piece, line)) parse_general_line(piece, line);
   if (starts_with_exact(line.message, kProcessingNode)) parse_address(line);
   last_stamp = line.stamp;
 }

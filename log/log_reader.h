@@ -32,6 +32,10 @@ bool log_read_failed(const LogFile& log);
 // ends the text for everything but the mark.
 void parse_log_line(std::string_view piece, LogLine& line);
 
+// The general split of parse_log_line, by tokens, for a piece of any shape:
+// mark, stamp and message, not the address, not last_stamp.
+void parse_general_line(std::string_view piece, LogLine& line);
+
 // The index 0 to 12 of a month abbreviation in month_names, in either case;
 // 12 when it names no month.
 int month_index(std::string_view token);

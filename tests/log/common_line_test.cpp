@@ -1,0 +1,99 @@
+// The fast path for well-formed lines against the general tokenizer: where
+// the fast path takes a piece, both must give the same LogLine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "log/common_line.h"
+#include "log/log_reader.h"
+
+namespace {
+
+struct PieceCase {
+  const char* name;
+  std::string piece;
+  bool fast;  // whether the fast path takes the piece
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+std::string with_byte(std::string text, std::size_t position, char byte) {
+  text[position] = byte;
+  return text;
+}
+
+const std::string kBusy = "+ 05 Mar 08:00:05 BINK Busy\r\n";
+
+// Both paths from the same starting line, which a Processing node line of an
+// earlier piece would have left behind.
+void expect_same_line(const std::string& piece, bool fast) {
+  LogLine general{};
+  general.zone = general.net = general.node = 7;
+  std::memset(general.message, 'x', sizeof general.message);
+  LogLine common = general;
+  parse_general_line(piece, general);
+  ASSERT_EQ(parse_common_line(piece, common), fast);
+  if (!fast) return;
+  EXPECT_EQ(common.mark, general.mark);
+  EXPECT_EQ(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)), 0);
+  EXPECT_EQ(common.zone, general.zone);
+  EXPECT_EQ(std::string(common.message), std::string(general.message));
+}
+
+class CommonLine : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(CommonLine, AgreesWithTheTokenizer) {
+  expect_same_line(GetParam().piece, GetParam().fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, CommonLine,
+    testing::Values(
+        PieceCase{"Plain", kBusy, true},
+        PieceCase{"BareLineFeed", "+ 05 Mar 08:00:05 BINK Busy\n", true},
+        PieceCase{"NoLineEnd", "+ 05 Mar 08:00:05 BINK Busy", true},
+        PieceCase{"NothingBehindTheTag", "+ 05 Mar 08:00:05 BINK ", true},
+        PieceCase{"LineEndBehindTheTag", "+ 05 Mar 08:00:05 BINK\r\n", false},
+        PieceCase{"TabsAndReturnsBeforeTheMessage", "+ 05 Mar 08:00:05 BINK \t\r\tBusy\r\n",
+                  true},
+        PieceCase{"OnlyTabsBehindTheTag", "+ 05 Mar 08:00:05 BINK \t\t\r\n", true},
+        PieceCase{"TabInsideTheMessage", "+ 05 Mar 08:00:05 BINK Busy line\tdropped\r\n", true},
+        PieceCase{"ReturnInsideTheMessage", "+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", true},
+        PieceCase{"ZeroInTheMark", with_byte(kBusy, 0, '\0'), true},
+        PieceCase{"ZeroInTheDay", with_byte(kBusy, 3, '\0'), false},
+        PieceCase{"ZeroInTheClock", with_byte(kBusy, 13, '\0'), false},
+        PieceCase{"ZeroStartsTheMessage", with_byte(kBusy, 23, '\0'), true},
+        PieceCase{"ZeroInsideTheMessage", with_byte(kBusy, 25, '\0'), true},
+        PieceCase{"TabInsideTheClock", with_byte(kBusy, 11, '\t'), false},
+        PieceCase{"ReturnInsideTheClock", with_byte(kBusy, 14, '\r'), false},
+        PieceCase{"BlankInsideTheClock", with_byte(kBusy, 12, ' '), false},
+        PieceCase{"MissingSecond", "+ 05 Mar 08:00:   BINK Busy\r\n", false},
+        PieceCase{"DayPast255", "+ 300 Mar 8:00:05 BINK Busy\r\n", false},
+        PieceCase{"OneDigitDay", "+  5 Mar 08:00:05 BINK Busy\r\n", false},
+        PieceCase{"MonthInOddCase", "+ 05 mAR 08:00:05 BINK Busy\r\n", true},
+        PieceCase{"MonthOfNoName", "+ 05 Foo 08:00:05 BINK Busy\r\n", true},
+        PieceCase{"MonthOfQuestionMarks", "+ 05 ??? 08:00:05 BINK Busy\r\n", false},
+        PieceCase{"MonthWithAHighByte", with_byte(kBusy, 6, '\xE1'), false},
+        PieceCase{"MonthWithAnAt", with_byte(kBusy, 6, '@'), false},
+        PieceCase{"DigitWithTheHighBit", with_byte(kBusy, 9, '\xB0'), false},
+        PieceCase{"CommaForTheBlank", with_byte(kBusy, 4, ','), false},
+        PieceCase{"HighByteMark", with_byte(kBusy, 0, '\xFF'), true},
+        PieceCase{"HighBytesInTheMessage", "+ 05 Mar 08:00:05 BINK \xC4\xCD\xB3\xFF\x8D\x89\r\n",
+                  true},
+        PieceCase{"CutInsideTheMessage", "+ 05 Mar 08:00:05 BINK " + std::string(232, 'm'), true},
+        PieceCase{"ProcessingNode", "+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", true}));
+
+// Every message length, so every position of the stop inside the last word.
+TEST(CommonLine, AgreesForEveryMessageLengthAndStop) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    using namespace std::string_literals;
+    for (const std::string& ending : {"\r\n"s, "\n"s, ""s, "\t\r\n"s, "\0tail\r\n"s}) {
+      const std::string piece = "+ 05 Mar 08:00:05 BINK " + std::string(length, 'a') + ending;
+      SCOPED_TRACE(testing::Message() << "length " << length);
+      expect_same_line(piece, true);
+    }
+  }
+}
+
+}  // namespace

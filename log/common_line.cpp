@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "common/month_names.h"
+#include "log/log_file.h"
 
 namespace {
 
@@ -115,59 +116,106 @@ constexpr std::uint64_t bytes_below_0e(std::uint64_t word) {
   return (word - 0x0E * kLanes) & ~word & kHighBits;
 }
 
-// The lowest byte of word that is a carriage return, a tab or a zero, or 8.
-unsigned first_stop(std::uint64_t word) {
-  const std::uint64_t stops = zero_bytes(word) | zero_bytes(word ^ ('\r' * kLanes)) |
-                              zero_bytes(word ^ ('\t' * kLanes));
-  return stops == 0 ? 8 : static_cast<unsigned>(std::countr_zero(stops)) / 8;
+// 0x80 in each byte of word that is a carriage return, a tab or a zero, with
+// the same caveat as zero_bytes.
+constexpr std::uint64_t message_stops(std::uint64_t word) {
+  if (bytes_below_0e(word) == 0) return 0;  // the usual word: no byte below 0x0E
+  return zero_bytes(word) | zero_bytes(word ^ ('\r' * kLanes)) |
+         zero_bytes(word ^ ('\t' * kLanes));
 }
 
-}  // namespace
-
-std::size_t copy_message(const char* text, const char* end, char* out) {
-  const char* const start = text;
-  if (end - text < 8) {
-    while (text < end && *text != '\r' && *text != '\t' && *text != '\0') *out++ = *text++;
-    return static_cast<std::size_t>(text - start);
+// The n < 8 bytes at p, then bytes of 0xFF, which no test marks.
+std::uint64_t load_short_word(const char* p, std::size_t n) {
+  std::uint64_t word = ~std::uint64_t{0};
+  for (std::size_t i = 0; i < n; ++i) {
+    word &= ~(std::uint64_t{0xFF} << (8 * i));
+    word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
   }
-  // Eight bytes at a time, each word copied whole. A word without a byte below
-  // 0x0E holds no stop (0x0D, 0x09, 0x00); any other word is searched exactly.
-  // Every stop marked by first_stop is real here: a wrong mark needs a real
-  // stop below it.
-  for (; end - text >= 8; text += 8, out += 8) {
-    const std::uint64_t word = load_word(text);
-    std::memcpy(out, text, 8);
-    if (bytes_below_0e(word) == 0) continue;
-    const unsigned stop = first_stop(word);
-    if (stop < 8) return static_cast<std::size_t>(text - start) + stop;
-  }
-  if (text == end) return static_cast<std::size_t>(end - start);
-  // The last word ends at end; its bytes already searched become 0xFF.
-  const char* const last = end - 8;
-  const unsigned searched = static_cast<unsigned>(text - last);
-  std::memcpy(out - searched, last, 8);
-  const std::uint64_t word =
-      load_word(last) | ((std::uint64_t{1} << (8 * searched)) - 1);
-  return static_cast<std::size_t>(last - start) + first_stop(word);
+  return word;
 }
 
-bool parse_common_line(std::string_view piece, LogLine& line) {
-  const char* p = piece.data();
-  if (piece.size() < kMessageStart || !has_fixed_layout(p)) return false;
+// The offset in [text, end) of the first byte that marks() marks, or the
+// range's size. marks() must mark its word's lowest such byte exactly and
+// mark nothing in a word without one; marks above it may be wrong. Eight
+// bytes at a time: a wrong mark needs a real one below it, so the first mark
+// met is always real.
+template <typename Marks>
+std::size_t first_marked(const char* text, const char* end, Marks marks) {
+  const std::size_t size = static_cast<std::size_t>(end - text);
+  if (size < 8) {
+    const std::uint64_t found = marks(load_short_word(text, size));
+    return found == 0 ? size : static_cast<std::size_t>(std::countr_zero(found)) / 8;
+  }
+  std::size_t at = 0;
+  for (; size - at >= 8; at += 8) {
+    const std::uint64_t found = marks(load_word(text + at));
+    if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+  }
+  if (at == size) return size;
+  // The last word ends at end; the bytes of it already searched become 0xFF.
+  const std::size_t last = size - 8;
+  const unsigned searched_bits = 8 * static_cast<unsigned>(at - last);
+  const std::uint64_t found =
+      marks(load_word(text + last) | ((std::uint64_t{1} << searched_bits) - 1));
+  return found == 0 ? size : last + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+}
+
+void fill_stamp(const char* p, LogLine& line) {
   line.mark = p[0];
   line.stamp.day = two_digits(p + 2);
   line.stamp.month = month_of(p + 5);
   line.stamp.hour = two_digits(p + 9);
   line.stamp.minute = two_digits(p + 12);
   line.stamp.second = two_digits(p + 15);
+}
 
+void set_message(LogLine& line, const char* text, std::size_t length) {
+  std::memcpy(line.message, text, length);
+  line.message[length] = ' ';
+  line.message[length + 1] = '\0';
+}
+
+}  // namespace
+
+std::size_t message_length(const char* text, const char* end) {
+  return first_marked(text, end, message_stops);
+}
+
+bool parse_common_line(std::string_view piece, LogLine& line) {
+  const char* p = piece.data();
+  if (piece.size() < kMessageStart || !has_fixed_layout(p)) return false;
+  fill_stamp(p, line);
   // As the message set has it: carriage returns and tabs before the message
   // are passed over, and a zero byte ends the text.
   const char* end = p + piece.size();
   const char* text = p + kMessageStart;
   while (text < end && (*text == '\r' || *text == '\t')) ++text;
-  const std::size_t length = copy_message(text, end, line.message);
-  line.message[length] = ' ';
-  line.message[length + 1] = '\0';
+  set_message(line, text, message_length(text, end));
   return true;
+}
+
+std::size_t parse_common_piece(std::string_view bytes, LogLine& line) {
+  const char* p = bytes.data();
+  const std::size_t limit = bytes.size() < kPieceMax ? bytes.size() : kPieceMax;
+  // A line feed as the mark would end the piece right there.
+  if (limit <= kMessageStart || p[0] == '\n' || !has_fixed_layout(p)) return 0;
+  // The message is the text up to the first byte below 0x0E: the line's end
+  // when that is CR LF or a bare LF; anything else is left to the tokenizer.
+  const std::size_t at =
+      kMessageStart + first_marked(p + kMessageStart, p + limit, bytes_below_0e);
+  if (at == kMessageStart || at >= limit) return 0;
+  std::size_t size = 0;
+  std::size_t length = 0;
+  if (p[at] == '\n') {
+    size = at + 1;
+    length = at + 1 - kMessageStart;  // a bare line feed stays in the message
+  } else if (p[at] == '\r' && at + 1 < limit && p[at + 1] == '\n') {
+    size = at + 2;
+    length = at - kMessageStart;
+  } else {
+    return 0;
+  }
+  fill_stamp(p, line);
+  set_message(line, p + kMessageStart, length);
+  return size;
 }

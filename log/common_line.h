@@ -13,7 +13,13 @@
 // of a "Processing node" line and does not set last_stamp.
 bool parse_common_line(std::string_view piece, LogLine& line);
 
-// Copies the bytes of [text, end) up to the first carriage return, tab or zero
-// byte, where a message stops, into out and returns how many there are. May
-// copy further bytes of the range behind them: out needs room for all of it.
-std::size_t copy_message(const char* text, const char* end, char* out);
+// Reads the next piece straight from the bytes the log has buffered, when it
+// is a line that parse_common_line takes and that ends in CR LF or a bare LF
+// with no other control byte in its message: splits it into line as
+// parse_common_line would and returns its size, the size read_piece would
+// give it. Returns 0, with line untouched, for anything else.
+std::size_t parse_common_piece(std::string_view bytes, LogLine& line);
+
+// How many bytes of [text, end) come before the first carriage return, tab or
+// zero byte, where a message stops.
+std::size_t message_length(const char* text, const char* end);

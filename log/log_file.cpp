@@ -72,6 +72,15 @@ PieceStatus read_piece(LogFile& log, std::string_view& piece) {
   }
 }
 
+std::string_view buffered_bytes(const LogFile& log) {
+  if (log.failed || log.at_end) return {};
+  const std::size_t available = log.end - log.begin;
+  return std::string_view(log.block.get() + log.begin,
+                          available < kPieceMax ? available : kPieceMax);
+}
+
+void take_buffered(LogFile& log, std::size_t size) { log.begin += size; }
+
 void close_log(LogFile& log) {
   if (log.file != nullptr) std::fclose(log.file);
   log.file = nullptr;

@@ -38,5 +38,12 @@ std::unique_ptr<LogFile> log_file_from_stream(std::FILE* file);
 // The view stays valid until the next call.
 PieceStatus read_piece(LogFile& log, std::string_view& piece);
 
+// The unread bytes already in the block, at most kPieceMax of them: the front
+// of the next piece, or all of it. Empty once the end or an error was met.
+std::string_view buffered_bytes(const LogFile& log);
+
+// Takes the first size buffered bytes as the next piece, as read_piece would.
+void take_buffered(LogFile& log, std::size_t size);
+
 // Closes the file; the LogFile keeps its end and error state.
 void close_log(LogFile& log);

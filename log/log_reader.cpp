@@ -46,6 +46,12 @@ void parse_address(LogLine& line) {
   line.node = low_16_bits(next_number(scan, kAddressDelimiters));
 }
 
+// The address of a "Processing node" line, and last_stamp.
+void finish_line(LogLine& line) {
+  if (starts_with_exact(line.message, kProcessingNode)) parse_address(line);
+  last_stamp = line.stamp;
+}
+
 }  // namespace
 
 int month_index(std::string_view token) {
@@ -90,16 +96,20 @@ void parse_general_line(std::string_view piece, LogLine& line) {
 }
 
 void parse_log_line(std::string_view piece, LogLine& line) {
-  // Nearly every line has the mailer's own fixed layout; the tokenizer takes
-  // the rest.
   if (!parse_common_line(piece, line)) parse_general_line(piece, line);
-  if (starts_with_exact(line.message, kProcessingNode)) parse_address(line);
-  last_stamp = line.stamp;
+  finish_line(line);
 }
 
 bool read_tagged_line(LogFile& log, LogLine& line) {
   std::string_view piece;
   for (;;) {
+    // Nearly every line is a well-formed tagged one, split straight from the
+    // buffered bytes; every other piece is cut and split the general way.
+    if (const std::size_t size = parse_common_piece(buffered_bytes(log), line)) {
+      take_buffered(log, size);
+      finish_line(line);
+      return true;
+    }
     switch (read_piece(log, piece)) {
       case PieceStatus::kError:
         std::printf("fgets error (%d): %s\n\n", log.error_number,

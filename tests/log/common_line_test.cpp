@@ -39,6 +39,16 @@ void expect_same_line(const std::string& piece, bool fast) {
   EXPECT_EQ(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)), 0);
   EXPECT_EQ(common.zone, general.zone);
   EXPECT_EQ(std::string(common.message), std::string(general.message));
+
+  // Taken straight from the read buffer, with the next line behind it, the
+  // piece is either left to the reader or split the same way at the same size.
+  if (piece.empty() || piece.back() != '\n') return;
+  LogLine direct{};
+  const std::size_t size = parse_common_piece(piece + "+ 05 Mar 08:00:06 BINK next\r\n", direct);
+  if (size == 0) return;
+  EXPECT_EQ(size, piece.size());
+  EXPECT_EQ(std::string(direct.message), std::string(general.message));
+  EXPECT_EQ(std::memcmp(&direct.stamp, &general.stamp, sizeof(Stamp)), 0);
 }
 
 class CommonLine : public testing::TestWithParam<PieceCase> {};
@@ -83,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         PieceCase{"CutInsideTheMessage", "+ 05 Mar 08:00:05 BINK " + std::string(232, 'm'), true},
         PieceCase{"ProcessingNode", "+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", true}));
+
+TEST(CommonLine, BufferedLinesThatAreLeftToTheReader) {
+  LogLine line{};
+  // A line feed as the mark is a piece of its own.
+  EXPECT_EQ(parse_common_piece("\n 05 Mar 08:00:05 BINK Busy\r\n", line), 0u);
+  // No line end yet among the buffered bytes.
+  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK Bu", line), 0u);
+  // A carriage return that is not the line's end.
+  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", line), 0u);
+  // A line feed past the 255 bytes of one read.
+  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK " + std::string(232, 'm') + "\n", line),
+            0u);
+  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK " + std::string(231, 'm') + "\n", line),
+            255u);
+}
 
 // Every message length, so every position of the stop inside the last word.
 TEST(CommonLine, AgreesForEveryMessageLengthAndStop) {

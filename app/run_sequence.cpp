@@ -31,7 +31,7 @@ void print_period_summary(std::int16_t count) {
 bool write_merged_calls(std::int16_t count) {
   std::printf("\nSorting calls \n");
   sort_calls(call_table.data(), count);
-  OutputFile data{open_or_report(kDataFileName, "wb"), kDataFileName, false};
+  OutputFile data = open_output(kDataFileName, "wb");
   if (data.file == nullptr) return false;
   const std::int16_t merged = merge_calls(call_table.data(), count);
   std::printf("Writing %d merged records\n", merged);

@@ -3,6 +3,7 @@
 # for 10 MB, 100 MB and 1 GB, and prints the ratio pav / wc -l, pav's
 # throughput and its peak resident memory.
 # Usage: bench/run.sh [SIZE_MB...]      (default: 10 100 1000)
+# PAV=/path/to/pav times another build of pav on the same logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +18,7 @@ fi
 
 cmake --preset release -DPAV_BUILD_BENCH=ON >/dev/null
 cmake --build --preset release >/dev/null
-pav=$root/build/release/pav
+pav=${PAV:-$root/build/release/pav}
 make_log=$root/build/release/bench/make_log
 data=$root/build/bench
 mkdir -p "$data"

@@ -2,9 +2,10 @@
 #include "calls/call_sort.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "common/decimal.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ struct KeyedIndex {
 }  // namespace
 
 void format_sort_key(const CallRecord& record, char (&key)[kSortKeySize]) {
-  std::snprintf(key, kSortKeySize, "%04d%04d%04d%02d%02d%02d", record.zone, record.net,
-                record.node, record.start.month, record.start.day, record.result);
+  // "%04d%04d%04d%02d%02d%02d"
+  char* end = put_decimal(key, record.zone, 4, true);
+  end = put_decimal(end, record.net, 4, true);
+  end = put_decimal(end, record.node, 4, true);
+  end = put_decimal(end, record.start.month, 2, true);
+  end = put_decimal(end, record.start.day, 2, true);
+  end = put_decimal(end, record.result, 2, true);
+  *end = '\0';
 }
 
 int compare_calls(const CallRecord* a, const CallRecord* b) {

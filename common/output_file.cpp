@@ -15,6 +15,18 @@ std::FILE* open_or_report(const char* name, const char* mode) {
   return file;
 }
 
+OutputFile open_output(const char* name, const char* mode) {
+  constexpr std::size_t kBufferSize = 64 * 1024;
+  OutputFile out;
+  out.name = name;
+  out.file = open_or_report(name, mode);
+  if (out.file != nullptr) {
+    out.buffer = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(out.file, out.buffer.get(), _IOFBF, kBufferSize);
+  }
+  return out;
+}
+
 static void note_failure(OutputFile& out) {
   if (!out.failed) print_file_error("writing", out.name, errno);
   out.failed = true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 // The first failure on the file prints "Error %d writing %s: %s" and every
 // later write to it is skipped.
@@ -10,7 +11,13 @@ struct OutputFile {
   std::FILE* file = nullptr;
   const char* name = "";
   bool failed = false;
+  std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the close
 };
+
+// Opens the named file with open_or_report and a buffer large enough that a
+// report of tens of thousands of rows takes few writes; file is nullptr when
+// the open failed (the error line is printed).
+OutputFile open_output(const char* name, const char* mode);
 
 // Opens a file in the given mode; prints "Error %d opening %s: %s" and
 // returns nullptr when that fails.

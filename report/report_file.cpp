@@ -5,7 +5,7 @@ OutputFile report_file;
 
 bool open_report_file(const char* name) {
   // Binary mode: the report's CR LF line ends are written by the program.
-  report_file = OutputFile{open_or_report(name, "wb"), name, false};
+  report_file = open_output(name, "wb");
   return report_file.file != nullptr;
 }
 

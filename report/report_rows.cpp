@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/decimal.h"
 #include "common/month_names.h"
 #include "report/report_file.h"
 
 namespace {
 
 // Large enough for any formatted number of 32 bits and its terminator.
-constexpr int kNumberTextSize = 16;
+constexpr int kNumberTextSize = 24;
 // Large enough for "-32768:-32768/-32768" and its terminator.
 constexpr int kAddressTextSize = 24;
 
@@ -20,7 +21,7 @@ constexpr int kAddressTextSize = 24;
 void fill_share_cell(ReportRow& row, std::int32_t count, std::int32_t total) {
   const std::int64_t share = (std::int64_t{count} * 100000 / total + 5) / 10;
   char text[24];
-  const int length = std::snprintf(text, sizeof text, "%5lld", static_cast<long long>(share));
+  const long length = put_decimal(text, share, 5, false) - text;  // "%5lld"
   std::memcpy(row.text + kShareCell, text, 3);
   row.text[kShareCell + 3] = '.';
   std::memcpy(row.text + kShareCell + 4, text + length - 2, 2);
@@ -29,7 +30,7 @@ void fill_share_cell(ReportRow& row, std::int32_t count, std::int32_t total) {
 
 void fill_count_cell(ReportRow& row, std::int32_t count) {
   char text[kNumberTextSize];
-  std::snprintf(text, sizeof text, "%4d", static_cast<std::int16_t>(count));
+  *put_decimal(text, static_cast<std::int16_t>(count), 4, false) = '\0';  // "%4d"
   put_cell(row, kCountCell, text);
 }
 
@@ -51,13 +52,17 @@ void fill_month_cell(ReportRow& row, const Stamp& stamp) {
 
 void fill_day_cell(ReportRow& row, const Stamp& stamp) {
   char text[kNumberTextSize];
-  std::snprintf(text, sizeof text, "%2d", stamp.day);
+  *put_decimal(text, stamp.day, 2, false) = '\0';  // "%2d"
   put_cell(row, kDayCell, text);
 }
 
 void fill_node_cells(ReportRow& row, const CallRecord& record) {
-  char address[kAddressTextSize];
-  std::snprintf(address, sizeof address, "%d:%d/%d", record.zone, record.net, record.node);
+  char address[kAddressTextSize];  // "%d:%d/%d"
+  char* end = put_decimal(address, record.zone, 0, false);
+  *end++ = ':';
+  end = put_decimal(end, record.net, 0, false);
+  *end++ = '/';
+  *put_decimal(end, record.node, 0, false) = '\0';
   put_cell(row, kAddressCell, address);
   fill_month_cell(row, record.start);
   fill_day_cell(row, record.start);
@@ -93,8 +98,12 @@ void write_total_attempts_row(const std::int32_t* counters, int n) {
 }
 
 char* format_clock(Stamp clock, char (&buffer)[kTimeTextSize]) {
-  std::snprintf(buffer, kTimeTextSize, "%02d:%02d:%02d", clock.hour, clock.minute,
-                clock.second);
+  // "%02d:%02d:%02d"
+  char* end = put_decimal(buffer, clock.hour, 2, true);
+  *end++ = ':';
+  end = put_decimal(end, clock.minute, 2, true);
+  *end++ = ':';
+  *put_decimal(end, clock.second, 2, true) = '\0';
   return buffer;
 }
 

@@ -87,7 +87,7 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
   }
   ScratchDir dir;
   const std::string name = (dir.path / "pav.dat").string();
-  OutputFile out{std::fopen(name.c_str(), "wb"), "pav.dat", false};
+  OutputFile out = open_output(name.c_str(), "wb");
   write_data_file(out, table, 5);
   EXPECT_TRUE(close_output(out));
   const std::string bytes = read_file(name);

@@ -22,6 +22,34 @@ std::uint8_t* put_stamp(std::uint8_t* p, const Stamp& stamp) {
   return put16(p, stamp.second);
 }
 
+const std::uint8_t* get16(const std::uint8_t* p, std::uint16_t& value) {
+  value = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+  return p + 2;
+}
+
+const std::uint8_t* get16(const std::uint8_t* p, std::int16_t& value) {
+  std::uint16_t bits = 0;
+  p = get16(p, bits);
+  value = static_cast<std::int16_t>(bits);
+  return p;
+}
+
+const std::uint8_t* get32(const std::uint8_t* p, std::int32_t& value) {
+  std::uint16_t low = 0;
+  std::uint16_t high = 0;
+  p = get16(get16(p, low), high);
+  value = static_cast<std::int32_t>(std::uint32_t{high} << 16 | low);
+  return p;
+}
+
+const std::uint8_t* get_stamp(const std::uint8_t* p, Stamp& stamp) {
+  stamp.month = *p++;
+  stamp.day = *p++;
+  p = get16(p, stamp.hour);
+  p = get16(p, stamp.minute);
+  return get16(p, stamp.second);
+}
+
 }  // namespace
 
 void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]) {
@@ -34,6 +62,20 @@ void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRec
   p = put32(p, static_cast<std::uint32_t>(record.duration));
   p = put16(p, static_cast<std::uint16_t>(record.count));
   put16(p, static_cast<std::uint16_t>(record.result));
+}
+
+CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]) {
+  CallRecord record{};
+  const std::uint8_t* p = bytes;
+  p = get16(p, record.zone);
+  p = get16(p, record.net);
+  p = get16(p, record.node);
+  p = get_stamp(p, record.start);
+  p = get_stamp(p, record.end);
+  p = get32(p, record.duration);
+  p = get16(p, record.count);
+  get16(p, record.result);
+  return record;
 }
 
 void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n) {

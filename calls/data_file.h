@@ -9,5 +9,8 @@
 // Lays the record out as its 30 little-endian bytes.
 void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]);
 
+// Reads a record back from its 30 bytes: the inverse of encode_call_record.
+CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]);
+
 // Writes every record of the first n whose count is not 0, in table order.
 void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n);

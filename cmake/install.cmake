@@ -2,8 +2,8 @@
 # and the TGZ and DEB packages that `cpack` makes of the same files.
 include(GNUInstallDirs)
 
-install(TARGETS pav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/pav.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS pav pav-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES man/pav.1 man/pav-export.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md examples/sample.log DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME pav)

@@ -1,7 +1,10 @@
 // Appending to the call table, attempt durations, and the 30-byte record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "calls/call_table.h"
@@ -96,6 +99,26 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
   EXPECT_EQ(bytes[26], 3);  // its count
   EXPECT_EQ(bytes[34], 3);  // node of the second head
   EXPECT_EQ(bytes[56], 2);  // its count
+}
+
+// Decoding is the inverse of encoding, for every byte pattern a field can hold.
+TEST(CallRecordBytes, DecodeIsTheInverseOfEncode) {
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::uint8_t bytes[kCallRecordSize];
+    for (std::uint8_t& byte : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    if (round == 0) std::fill(std::begin(bytes), std::end(bytes), 0xFF);
+    std::uint8_t again[kCallRecordSize];
+    encode_call_record(decode_call_record(bytes), again);
+    ASSERT_EQ(std::memcmp(bytes, again, sizeof bytes), 0) << "round " << round;
+  }
+  const CallRecord record = make_call(-2, 300, -32768, {11, 31, 65535, 2, 3}, {12, 1, 4, 5, 6}, 7);
+  std::uint8_t bytes[kCallRecordSize];
+  encode_call_record(record, bytes);
+  EXPECT_EQ(call_text(decode_call_record(bytes)), call_text(record));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The JSON export read back by jq: valid, one object per CSV row, and the same
+# sums of counts and seconds as the CSV of the same pav.dat.
+# Usage: json_test.sh BIN_DIR FIXTURES_DIR
+set -euo pipefail
+bin=$1 fixtures=$2
+if ! command -v jq >/dev/null; then
+  [[ ${CI:-} == true ]] && { echo "FAIL: jq is missing on CI"; exit 1; }
+  echo "SKIPPED: jq is not installed (Debian package jq)"; exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+for log in "$fixtures/export_round_trip.log" "$fixtures/../../examples/sample.log"; do
+  (cd "$work" && "$bin/pav" -l "$log" >/dev/null)
+  "$bin/pav-export" --format=json "$work/pav.dat" >"$work/calls.json"
+  "$bin/pav-export" "$work/pav.dat" >"$work/calls.csv"
+  jq -e 'type == "array"' "$work/calls.json" >/dev/null || fail "not a JSON array"
+  csv_rows=$(($(wc -l <"$work/calls.csv") - 1))
+  [[ $(jq length "$work/calls.json") == "$csv_rows" ]] || fail "rows differ from the CSV"
+  csv_counts=$(awk -F, 'NR > 1 { sum += $9 } END { print sum }' "$work/calls.csv")
+  csv_seconds=$(awk -F, 'NR > 1 { sum += $10 } END { print sum }' "$work/calls.csv")
+  [[ $(jq '[.[].count] | add' "$work/calls.json") == "$csv_counts" ]] || fail "count sums differ"
+  [[ $(jq '[.[].seconds // 0] | add' "$work/calls.json") == "$csv_seconds" ]] ||
+    fail "seconds sums differ"
+  jq -e 'all(.[]; (.start | keys) == ["day","hour","minute","month","second"]
+                  and (.end | keys) == ["day","hour","minute","month","second"]
+                  and (.duration | type) == "number"
+                  and ((.result == 0) == (.seconds == null and .time == null)))' \
+    "$work/calls.json" >/dev/null || fail "a record lacks its raw fields or its nulls"
+  echo "$(basename "$log"): $csv_rows records, $csv_counts attempts, $csv_seconds seconds"
+done
+printf '' >"$work/empty.dat"
+[[ $("$bin/pav-export" --format=json "$work/empty.dat" | jq -c .) == "[]" ]] || fail "empty file"

@@ -11,7 +11,8 @@ set(CPACK_PACKAGE_VERSION 1.01)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "pav reads the log of a Binkley dial-up mailer once and \
 writes pav.dat, the outbound call attempts folded into counted groups as 30-byte records, \
-and PAV.DLY, a report framed with code page 437 box characters.")
+and PAV.DLY, a report framed with code page 437 box characters; pav-export turns \
+pav.dat into CSV, JSON and a web page.")
 set(CPACK_PACKAGE_CONTACT "pav maintainers <maintainers@pav.invalid>")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")

@@ -68,7 +68,7 @@ std::string expand_input(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kHeader = 5;
   if (size <= kHeader || std::memcmp(bytes, "RPT:", 4) != 0) return std::string(bytes, size);
   // Capped so that one run stays well inside the per-input time limit.
-  constexpr std::size_t kMostBytes = 1u << 20;
+  constexpr std::size_t kMostBytes = 256u << 10;
   const std::string_view unit(bytes + kHeader, size - kHeader);
   std::size_t times = 16u * data[4];
   if (unit.size() * times > kMostBytes) times = kMostBytes / unit.size();

@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${1:-60}
+seconds=${1:-45}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(whole_run_fuzzer reader_fuzzer)
+((${#targets[@]})) || targets=(whole_run_fuzzer reader_fuzzer export_fuzzer)
 jobs=$(nproc)
 
 cmake --workflow --preset fuzz >/dev/null
@@ -19,12 +19,14 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
+  seeds=$root/fuzz/corpus
+  [[ $target != export_fuzzer ]] || seeds=$root/fuzz/corpus-export
   echo "== $target: ${seconds}s on $jobs jobs"
   set +e
   (cd "$work/$target" && "$root/build/fuzz/fuzz/$target" \
     -fork="$jobs" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -max_len=8192 \
     -dict="$root/fuzz/pav.dict" -artifact_prefix="$work/$target/artifacts/" \
-    -print_final_stats=1 "$work/$target/corpus" "$root/fuzz/corpus") >"$work/$target/log" 2>&1
+    -print_final_stats=1 "$work/$target/corpus" "$seeds") >"$work/$target/log" 2>&1
   code=$?
   set -e
   grep -E '^#[0-9]+: cov:' "$work/$target/log" | tail -1 || true

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-seconds=${1:-45}
+seconds=${1:-60}
 shift || true
 targets=("$@")
 ((${#targets[@]})) || targets=(whole_run_fuzzer reader_fuzzer export_fuzzer)

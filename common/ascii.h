@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // Folds A to Z onto a to z; every other byte stays as it is.
 inline char ascii_lower(char c) {
@@ -10,13 +11,12 @@ inline char ascii_lower(char c) {
 }
 
 // True when the zero-terminated text begins with the pattern, byte for byte.
-// The text's terminator never equals a pattern character, so a text shorter
-// than the pattern never matches.
-inline bool starts_with_exact(const char* text, const char* pattern) {
-  for (; *pattern != '\0'; ++text, ++pattern) {
-    if (*text != *pattern) return false;
-  }
-  return true;
+// The text must lie in a buffer at least as long as the pattern: the bytes
+// are compared as one block, which a short text cannot pass, as its
+// terminator never equals a pattern character.
+template <std::size_t N>
+bool starts_with_exact(const char* text, const char (&pattern)[N]) {
+  return std::memcmp(text, pattern, N - 1) == 0;
 }
 
 // True when the zero-terminated text begins with the pattern, ASCII letters

@@ -17,7 +17,8 @@ bool parse_common_line(std::string_view piece, LogLine& line);
 // is a line that parse_common_line takes and that ends in CR LF or a bare LF
 // with no other control byte in its message: splits it into line as
 // parse_common_line would and returns its size, the size read_piece would
-// give it. Returns 0, with line untouched, for anything else.
+// give it. Returns 0 for anything else, with only line's message text
+// perhaps overwritten.
 std::size_t parse_common_piece(std::string_view bytes, LogLine& line);
 
 // How many bytes of [text, end) come before the first carriage return, tab or

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
 
 // Moves the unread tail to the front of the block and reads more behind it.
 // Returns false after a read error.

@@ -100,16 +100,23 @@ void parse_log_line(std::string_view piece, LogLine& line) {
   finish_line(line);
 }
 
-bool read_tagged_line(LogFile& log, LogLine& line) {
+namespace {
+
+// Takes the next piece into line when it is a well-formed tagged line, split
+// straight from the buffered bytes.
+bool take_common_line(LogFile& log, LogLine& line) {
+  const std::size_t size = parse_common_piece(buffered_bytes(log), line);
+  if (size == 0) return false;
+  take_buffered(log, size);
+  finish_line(line);
+  return true;
+}
+
+// Reads on from a piece that the fast path does not take, cutting and
+// splitting pieces the general way, up to the next tagged line.
+bool read_other_pieces(LogFile& log, LogLine& line) {
   std::string_view piece;
   for (;;) {
-    // Nearly every line is a well-formed tagged one, split straight from the
-    // buffered bytes; every other piece is cut and split the general way.
-    if (const std::size_t size = parse_common_piece(buffered_bytes(log), line)) {
-      take_buffered(log, size);
-      finish_line(line);
-      return true;
-    }
     switch (read_piece(log, piece)) {
       case PieceStatus::kError:
         std::printf("fgets error (%d): %s\n\n", log.error_number,
@@ -124,7 +131,16 @@ bool read_tagged_line(LogFile& log, LogLine& line) {
         }
         break;
     }
+    if (take_common_line(log, line)) return true;
   }
+}
+
+}  // namespace
+
+bool read_tagged_line(LogFile& log, LogLine& line) {
+  // Nearly every line is a well-formed tagged one; the rest are left to the
+  // general way, out of line so that the usual case stays short.
+  return take_common_line(log, line) || read_other_pieces(log, line);
 }
 
 bool log_reached_end(const LogFile& log) { return log.at_end; }

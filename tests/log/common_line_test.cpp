@@ -6,6 +6,7 @@
 #include <string>
 
 #include "log/common_line.h"
+#include "log/log_file.h"
 #include "log/log_reader.h"
 
 namespace {
@@ -109,9 +110,10 @@ TEST(CommonLine, BufferedLinesThatAreLeftToTheReader) {
             255u);
 }
 
-// Every message length, so every position of the stop inside the last word.
+// Every message length a piece can hold, so the stop falls on every place of
+// the runs the message is searched in, and the piece's end near 255 bytes.
 TEST(CommonLine, AgreesForEveryMessageLengthAndStop) {
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= kPieceMax - 23; ++length) {
     using namespace std::string_literals;
     for (const std::string& ending : {"\r\n"s, "\n"s, ""s, "\t\r\n"s, "\0tail\r\n"s}) {
       const std::string piece = "+ 05 Mar 08:00:05 BINK " + std::string(length, 'a') + ending;

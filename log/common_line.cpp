@@ -109,13 +109,41 @@ constexpr std::uint32_t kMonthKeys[kUnknownMonth] = {
     month_key("Sep"), month_key("Oct"), month_key("Nov"), month_key("Dec"),
 };
 
+// Folded to small letters, the second and third letters of the twelve names
+// add up to twelve different numbers modulo 32. That sum picks the one name
+// three letters can be, and a comparison of all three confirms it.
+constexpr std::size_t month_slot(std::uint32_t key) {
+  return ((key >> 8 & 0xFF) + (key & 0xFF)) % 32;
+}
+
+struct MonthSlots {
+  std::uint8_t month[32];  // the month whose name falls in the slot, or 12
+};
+
+constexpr MonthSlots month_slots() {
+  MonthSlots slots{};
+  for (std::uint8_t& month : slots.month) month = kUnknownMonth;
+  for (int i = 0; i < kUnknownMonth; ++i) {
+    slots.month[month_slot(kMonthKeys[i])] = static_cast<std::uint8_t>(i);
+  }
+  return slots;
+}
+
+constexpr MonthSlots kMonthSlots = month_slots();
+
+constexpr bool each_month_has_its_own_slot() {
+  for (int i = 0; i < kUnknownMonth; ++i) {
+    if (kMonthSlots.month[month_slot(kMonthKeys[i])] != i) return false;
+  }
+  return true;
+}
+static_assert(each_month_has_its_own_slot());
+
 // The month of three letters, in either case; 12 when it names none.
 std::uint8_t month_of(const char* letters) {
   const std::uint32_t key = month_key(letters);
-  for (int i = 0; i < kUnknownMonth; ++i) {
-    if (key == kMonthKeys[i]) return static_cast<std::uint8_t>(i);
-  }
-  return kUnknownMonth;
+  const std::uint8_t month = kMonthSlots.month[month_slot(key)];
+  return month != kUnknownMonth && kMonthKeys[month] == key ? month : kUnknownMonth;
 }
 
 // How many bytes of [text, end) come before the first that stop() marks,

@@ -20,10 +20,11 @@ bool starts_with_exact(const char* text, const char (&pattern)[N]) {
 }
 
 // True when the zero-terminated text begins with the pattern, ASCII letters
-// matching in either case.
+// matching in either case. As with starts_with_exact, the text's terminator
+// never matches a pattern character, so it needs no test of its own.
 inline bool starts_with_any_case(const char* text, const char* pattern) {
   for (; *pattern != '\0'; ++text, ++pattern) {
-    if (*text == '\0' || ascii_lower(*text) != ascii_lower(*pattern)) return false;
+    if (ascii_lower(*text) != ascii_lower(*pattern)) return false;
   }
   return true;
 }

@@ -146,20 +146,11 @@ std::uint8_t month_of(const char* letters) {
   return month != kUnknownMonth && kMonthKeys[month] == key ? month : kUnknownMonth;
 }
 
-// How many bytes of [text, end) come before the first that stop() marks,
-// sixteen at a time while sixteen are left.
-template <typename Stops>
-std::size_t first_stop(const char* text, const char* end, Stops stop) {
-  const std::size_t size = static_cast<std::size_t>(end - text);
-  std::size_t at = 0;
-  for (; size - at >= kLaneCount; at += kLaneCount) {
-    const std::size_t found = first_lane_set(stop(load_lanes(text + at)));
-    if (found < kLaneCount) return at + found;
-  }
-  for (; at < size; ++at) {
-    if (first_lane_set(stop(every_lane(static_cast<unsigned char>(text[at])))) == 0) break;
-  }
-  return at;
+// Where a message stops: a carriage return, a tab or a zero byte.
+bool stops_message(char byte) { return byte == '\r' || byte == '\t' || byte == '\0'; }
+
+LaneMask lanes_that_stop_message(Lanes bytes) {
+  return (bytes == every_lane('\r')) | (bytes == every_lane('\t')) | (bytes == every_lane(0));
 }
 
 // Copies the bytes of [text, end) up to the first one below 0x0E into out and
@@ -178,7 +169,9 @@ std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
   return at;
 }
 
-// The date and clock at their fixed places.
+// The date and clock at their fixed places, built as one value: stored at
+// once, it can be copied straight after, where a copy of five separate small
+// stores would have to wait for all five.
 Stamp stamp_at(const char* p) {
   Stamp stamp{};
   stamp.day = two_digits(p + 2);
@@ -203,9 +196,14 @@ void set_message(LogLine& line, const char* text, std::size_t length) {
 }  // namespace
 
 std::size_t message_length(const char* text, const char* end) {
-  return first_stop(text, end, [](Lanes bytes) {
-    return (bytes == every_lane('\r')) | (bytes == every_lane('\t')) | (bytes == every_lane(0));
-  });
+  const std::size_t size = static_cast<std::size_t>(end - text);
+  std::size_t at = 0;
+  for (; size - at >= kLaneCount; at += kLaneCount) {
+    const std::size_t found = first_lane_set(lanes_that_stop_message(load_lanes(text + at)));
+    if (found < kLaneCount) return at + found;
+  }
+  while (at < size && !stops_message(text[at])) ++at;
+  return at;
 }
 
 bool parse_common_line(std::string_view piece, LogLine& line) {

@@ -30,8 +30,10 @@ for size in "${sizes[@]}"; do
   log=$data/bench-$size.log
   [[ -f $log ]] || "$make_log" "$size" 1 "$log"
   cat "$log" >/dev/null  # warm the page cache
-  hyperfine --warmup 2 --runs 10 --ignore-failure --export-json "$run_dir/t.json" --style none \
-    "wc -l $log" "cd $run_dir && $pav -l $log" >/dev/null 2>&1
+  # Without a shell (-N): on the small log a shell's start-up, which hyperfine
+  # would subtract, is as long as the run itself. pav writes into run_dir.
+  (cd "$run_dir" && hyperfine -N --warmup 2 --runs 10 --ignore-failure \
+    --export-json "$run_dir/t.json" --style none "wc -l $log" "$pav -l $log" >/dev/null 2>&1)
   read -r wc_s pav_s < <(python3 -c '
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]

@@ -116,15 +116,21 @@ constexpr std::size_t month_slot(std::uint32_t key) {
   return ((key >> 8 & 0xFF) + (key & 0xFF)) % 32;
 }
 
+// A slot holds the key of the name that falls in it and that name's month;
+// a slot no name falls in holds key 0, which no three letters give.
+struct MonthSlot {
+  std::uint32_t key = 0;
+  std::uint8_t month = kUnknownMonth;
+};
+
 struct MonthSlots {
-  std::uint8_t month[32];  // the month whose name falls in the slot, or 12
+  MonthSlot slot[32];
 };
 
 constexpr MonthSlots month_slots() {
   MonthSlots slots{};
-  for (std::uint8_t& month : slots.month) month = kUnknownMonth;
   for (int i = 0; i < kUnknownMonth; ++i) {
-    slots.month[month_slot(kMonthKeys[i])] = static_cast<std::uint8_t>(i);
+    slots.slot[month_slot(kMonthKeys[i])] = MonthSlot{kMonthKeys[i], static_cast<std::uint8_t>(i)};
   }
   return slots;
 }
@@ -133,7 +139,7 @@ constexpr MonthSlots kMonthSlots = month_slots();
 
 constexpr bool each_month_has_its_own_slot() {
   for (int i = 0; i < kUnknownMonth; ++i) {
-    if (kMonthSlots.month[month_slot(kMonthKeys[i])] != i) return false;
+    if (kMonthSlots.slot[month_slot(kMonthKeys[i])].month != i) return false;
   }
   return true;
 }
@@ -142,8 +148,8 @@ static_assert(each_month_has_its_own_slot());
 // The month of three letters, in either case; 12 when it names none.
 std::uint8_t month_of(const char* letters) {
   const std::uint32_t key = month_key(letters);
-  const std::uint8_t month = kMonthSlots.month[month_slot(key)];
-  return month != kUnknownMonth && kMonthKeys[month] == key ? month : kUnknownMonth;
+  const MonthSlot& slot = kMonthSlots.slot[month_slot(key)];
+  return slot.key == key ? slot.month : kUnknownMonth;
 }
 
 // Where a message stops: a carriage return, a tab or a zero byte.

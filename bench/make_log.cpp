@@ -29,7 +29,7 @@ constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr const char* kSystems[] = {"Harbour Light BBS", "Night Owl", "Cascade Relay",
                                     "The Lighthouse", "Prairie Node", "Bitstream Point"};
 constexpr const char* kFiles[] = {"0000FE12.MO0", "NODEDIFF.A42", "ARCMAIL.TU1", "FILES.ZIP",
-                                  "INFO.TXT",     "00A1B2C3.PKT", "NEWS.LZH",    "ALLFIX.ARC"};
+                                  "INFO.TXT",     "00A1B2C3.PKT", "NEWS.LZH",    "UPDATES.ARC"};
 
 struct Clock {
   int month = 0, day = 1, hour = 0, minute = 0, second = 0;
@@ -90,7 +90,7 @@ struct Writer {
   void session(const std::string& who) {
     bink('*', "Session with " + who + " " + kSystems[random.below(6)]);
     bink(':', "SysOp: Operator " + number(3));
-    bink(':', "Using: BinkleyTerm 2.60 " + number(6));
+    bink(':', "Using: dialer 2.60 " + number(6));
     bink(':', "Remote has " + number(2) + " files for us");
     for (int i = 4 + random.below(20); i > 0; --i) transfer(random.chance(50));
     if (random.chance(2)) bink(' ', "Trace: " + std::string(200 + random.below(200), 'x'));

@@ -97,6 +97,31 @@ std::uint8_t two_digits(const char* p) {
   return static_cast<std::uint8_t>((p[0] - '0') * 10 + (p[1] - '0'));
 }
 
+// Eight bytes with byte i in bits 8i to 8i+7.
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  for (unsigned i = 0; i < 8; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  return word;
+}
+
+// The clock "HH:MM:SS" at p as three numbers, all read at once: less '0',
+// every byte is a digit or 10 (a colon), so each byte times ten plus the byte
+// after it fits in its byte, and bytes 0, 3 and 6 hold the hour, the minute
+// and the second.
+void read_clock(const char* p, Stamp& stamp) {
+  const std::uint64_t digits = load_word(p) - 0x3030303030303030ull;
+  const std::uint64_t numbers = digits * 10 + (digits >> 8);
+  stamp.hour = static_cast<std::uint8_t>(numbers);
+  stamp.minute = static_cast<std::uint8_t>(numbers >> 24);
+  stamp.second = static_cast<std::uint8_t>(numbers >> 48);
+}
+
 // Three letters folded to small letters, as one number.
 constexpr std::uint32_t month_key(const char* letters) {
   return static_cast<std::uint32_t>((letters[0] | 0x20) << 16 | (letters[1] | 0x20) << 8 |
@@ -182,9 +207,7 @@ Stamp stamp_at(const char* p) {
   Stamp stamp{};
   stamp.day = two_digits(p + 2);
   stamp.month = month_of(p + 5);
-  stamp.hour = two_digits(p + 9);
-  stamp.minute = two_digits(p + 12);
-  stamp.second = two_digits(p + 15);
+  read_clock(p + 9, stamp);
   return stamp;
 }
 

@@ -10,16 +10,22 @@
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;
 
+// The two buffers the file is read into, and the helper thread that fills
+// one while the other is cut into pieces.
+struct ReadAhead;
+
 struct LogFile {
   std::FILE* file = nullptr;
-  std::unique_ptr<char[]> block;  // bytes read from the file, not yet taken
-  std::size_t begin = 0;          // first unread byte of block
-  std::size_t end = 0;            // one past the last byte read into block
+  std::unique_ptr<ReadAhead> ahead;
+  char* block = nullptr;  // the current block, in one of ahead's buffers
+  std::size_t begin = 0;  // first unread byte of block
+  std::size_t end = 0;    // one past the last byte read into block
   bool drained = false;  // the file has given all its bytes
   bool at_end = false;   // a read ran into the end of the file
   bool failed = false;   // a read failed; stays set
   int error_number = 0;  // errno of the failed read
 
+  LogFile();
   ~LogFile();
 };
 

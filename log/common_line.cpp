@@ -36,17 +36,28 @@ bool all_lanes_set(LaneMask mask) {
   return (half[0] & half[1]) == ~std::uint64_t{0};
 }
 
-// The first lane of mask that is set, kLaneCount when none is.
+// One bit for each lane of mask, lane i in bit i: gathered by one SSE2
+// instruction where there is one; else each lane keeps a weight of its own,
+// and the weights of eight lanes add up, without a carry, to their bits.
+unsigned lane_bits(LaneMask mask) {
+#if defined(__SSE2__)
+  using SignedLanes = char __attribute__((vector_size(16)));
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedLanes>(mask)));
+#else
+  constexpr Lanes kWeights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const Lanes weighted = reinterpret_cast<Lanes>(mask) & kWeights;
+  std::uint64_t half[2];  // lanes 0 to 7 and 8 to 15
+  std::memcpy(half, &weighted, sizeof half);
+  constexpr std::uint64_t kSumIntoTopByte = 0x0101010101010101ull;
+  return static_cast<unsigned>(half[0] * kSumIntoTopByte >> 56) |
+         static_cast<unsigned>(half[1] * kSumIntoTopByte >> 56) << 8;
+#endif
+}
+
+// The first lane of mask that is set, kLaneCount when none is. No branch:
+// where a message stops differs from line to line and could not be foreseen.
 std::size_t first_lane_set(LaneMask mask) {
-  std::uint64_t half[2];  // lanes 0 to 7 and 8 to 15, as they lie in memory
-  std::memcpy(half, &mask, sizeof half);
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (half[i] == 0) continue;
-    const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[i])
-                                                               : std::countl_zero(half[i]);
-    return 8 * i + static_cast<std::size_t>(bit) / 8;
-  }
-  return kLaneCount;
+  return static_cast<std::size_t>(std::countr_zero(lane_bits(mask) | 1u << kLaneCount));
 }
 
 // The layout of a line's first 23 bytes, one class a byte: '?' any byte,
@@ -184,12 +195,27 @@ LaneMask lanes_that_stop_message(Lanes bytes) {
   return (bytes == every_lane('\r')) | (bytes == every_lane('\t')) | (bytes == every_lane(0));
 }
 
+// How many runs of sixteen bytes copy_to_control_byte looks at in one go.
+constexpr std::size_t kFirstRuns = 4;
+
 // Copies the bytes of [text, end) up to the first one below 0x0E into out and
 // returns how many it copied. Copies sixteen bytes at a time, so out may also
-// receive bytes of the run that held the stop, but never one past end.
+// receive bytes of the runs that held the stop, but never one past end.
 std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
   const std::size_t size = static_cast<std::size_t>(end - text);
   std::size_t at = 0;
+  // Nearly every message stops within its first four runs: they are taken
+  // together, so that one branch, nearly always taken, finds the stop.
+  if (size >= kFirstRuns * kLaneCount) {
+    std::uint64_t stops = 0;
+    for (std::size_t run = 0; run < kFirstRuns; ++run) {
+      const Lanes bytes = load_lanes(text + run * kLaneCount);
+      store_lanes(out + run * kLaneCount, bytes);
+      stops |= std::uint64_t{lane_bits(bytes < every_lane(0x0E))} << (run * kLaneCount);
+    }
+    if (stops != 0) return static_cast<std::size_t>(std::countr_zero(stops));
+    at = kFirstRuns * kLaneCount;
+  }
   for (; size - at >= kLaneCount; at += kLaneCount) {
     const Lanes bytes = load_lanes(text + at);
     store_lanes(out + at, bytes);

@@ -41,15 +41,21 @@ void expect_same_line(const std::string& piece, bool fast) {
   EXPECT_EQ(common.zone, general.zone);
   EXPECT_EQ(std::string(common.message), std::string(general.message));
 
-  // Taken straight from the read buffer, with the next line behind it, the
+  // Taken straight from the read buffer, alone or with a short or a long next
+  // line behind it (so that the message is searched both in the runs that
+  // fit before the buffer's end and in the first runs taken together), the
   // piece is either left to the reader or split the same way at the same size.
   if (piece.empty() || piece.back() != '\n') return;
-  LogLine direct{};
-  const std::size_t size = parse_common_piece(piece + "+ 05 Mar 08:00:06 BINK next\r\n", direct);
-  if (size == 0) return;
-  EXPECT_EQ(size, piece.size());
-  EXPECT_EQ(std::string(direct.message), std::string(general.message));
-  EXPECT_EQ(std::memcmp(&direct.stamp, &general.stamp, sizeof(Stamp)), 0);
+  const std::string next_lines[] = {"", "+ 05 Mar 08:00:06 BINK next\r\n",
+                                    "+ 05 Mar 08:00:06 BINK " + std::string(200, 'n') + "\r\n"};
+  for (const std::string& next : next_lines) {
+    LogLine direct{};
+    const std::size_t size = parse_common_piece(piece + next, direct);
+    if (size == 0) continue;
+    EXPECT_EQ(size, piece.size());
+    EXPECT_EQ(std::string(direct.message), std::string(general.message));
+    EXPECT_EQ(std::memcmp(&direct.stamp, &general.stamp, sizeof(Stamp)), 0);
+  }
 }
 
 class CommonLine : public testing::TestWithParam<PieceCase> {};

@@ -103,11 +103,6 @@ bool has_fixed_layout(const char* p) {
                        run_passes(p + kRunStarts[1], kRunTests[1]));
 }
 
-// Two decimal digits at p; at most 99, so no field ever needs cutting.
-std::uint8_t two_digits(const char* p) {
-  return static_cast<std::uint8_t>((p[0] - '0') * 10 + (p[1] - '0'));
-}
-
 // Eight bytes with byte i in bits 8i to 8i+7.
 std::uint64_t load_word(const char* p) {
   std::uint64_t word = 0;
@@ -133,10 +128,11 @@ void read_clock(const char* p, Stamp& stamp) {
   stamp.second = static_cast<std::uint8_t>(numbers >> 48);
 }
 
-// Three letters folded to small letters, as one number.
+// The three letters of a month name folded to small letters, as one number
+// with the first letter in its low byte.
 constexpr std::uint32_t month_key(const char* letters) {
-  return static_cast<std::uint32_t>((letters[0] | 0x20) << 16 | (letters[1] | 0x20) << 8 |
-                                    (letters[2] | 0x20));
+  return static_cast<std::uint32_t>((letters[0] | 0x20) | (letters[1] | 0x20) << 8 |
+                                    (letters[2] | 0x20) << 16);
 }
 
 constexpr std::uint32_t kMonthKeys[kUnknownMonth] = {
@@ -149,7 +145,7 @@ constexpr std::uint32_t kMonthKeys[kUnknownMonth] = {
 // add up to twelve different numbers modulo 32. That sum picks the one name
 // three letters can be, and a comparison of all three confirms it.
 constexpr std::size_t month_slot(std::uint32_t key) {
-  return ((key >> 8 & 0xFF) + (key & 0xFF)) % 32;
+  return ((key >> 8 & 0xFF) + (key >> 16 & 0xFF)) % 32;
 }
 
 // A slot holds the key of the name that falls in it and that name's month;
@@ -181,9 +177,10 @@ constexpr bool each_month_has_its_own_slot() {
 }
 static_assert(each_month_has_its_own_slot());
 
-// The month of three letters, in either case; 12 when it names none.
-std::uint8_t month_of(const char* letters) {
-  const std::uint32_t key = month_key(letters);
+// The month of three ASCII letters, in either case, held as month_key holds
+// them but for their case; 12 when they name none.
+std::uint8_t month_of(std::uint32_t letters) {
+  const std::uint32_t key = letters | 0x202020;
   const MonthSlot& slot = kMonthSlots.slot[month_slot(key)];
   return slot.key == key ? slot.month : kUnknownMonth;
 }
@@ -230,9 +227,12 @@ std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
 // once, it can be copied straight after, where a copy of five separate small
 // stores would have to wait for all five.
 Stamp stamp_at(const char* p) {
+  // "DD Mon H": the day's two digits in bytes 0 and 1, the month's letters
+  // in bytes 3 to 5. The day is at most 99, so it never needs cutting.
+  const std::uint64_t date = load_word(p + 2);
   Stamp stamp{};
-  stamp.day = two_digits(p + 2);
-  stamp.month = month_of(p + 5);
+  stamp.day = static_cast<std::uint8_t>((date & 0xFF) * 10 + (date >> 8 & 0xFF) - '0' * 11);
+  stamp.month = month_of(static_cast<std::uint32_t>(date >> 24 & 0xFFFFFF));
   read_clock(p + 9, stamp);
   return stamp;
 }

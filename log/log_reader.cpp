@@ -103,8 +103,9 @@ void parse_log_line(std::string_view piece, LogLine& line) {
 namespace {
 
 // Takes the next piece into line when it is a well-formed tagged line, split
-// straight from the buffered bytes.
-bool take_common_line(LogFile& log, LogLine& line) {
+// straight from the buffered bytes. Kept in its callers' loops: a call of its
+// own on every line cost a twentieth of the whole run.
+[[gnu::always_inline]] inline bool take_common_line(LogFile& log, LogLine& line) {
   const std::size_t size = parse_common_piece(buffered_bytes(log), line);
   if (size == 0) return false;
   take_buffered(log, size);
@@ -112,27 +113,25 @@ bool take_common_line(LogFile& log, LogLine& line) {
   return true;
 }
 
-// Reads on from a piece that the fast path does not take, cutting and
-// splitting pieces the general way, up to the next tagged line.
-bool read_other_pieces(LogFile& log, LogLine& line) {
+enum class OtherPiece { kTaggedLine, kUntagged, kNoLine };
+
+// Cuts the next piece the general way: a piece the fast path does not take.
+// Splits it into line when it is tagged; kNoLine at the end of the log or
+// after a read error, which it prints.
+OtherPiece read_other_piece(LogFile& log, LogLine& line) {
   std::string_view piece;
-  for (;;) {
-    switch (read_piece(log, piece)) {
-      case PieceStatus::kError:
-        std::printf("fgets error (%d): %s\n\n", log.error_number,
-                    std::strerror(log.error_number));
-        return false;
-      case PieceStatus::kEnd:
-        return false;
-      case PieceStatus::kPiece:
-        if (has_tag(piece)) {
-          parse_log_line(piece, line);
-          return true;
-        }
-        break;
-    }
-    if (take_common_line(log, line)) return true;
+  switch (read_piece(log, piece)) {
+    case PieceStatus::kError:
+      std::printf("fgets error (%d): %s\n\n", log.error_number, std::strerror(log.error_number));
+      return OtherPiece::kNoLine;
+    case PieceStatus::kEnd:
+      return OtherPiece::kNoLine;
+    case PieceStatus::kPiece:
+      break;
   }
+  if (!has_tag(piece)) return OtherPiece::kUntagged;
+  parse_log_line(piece, line);
+  return OtherPiece::kTaggedLine;
 }
 
 }  // namespace
@@ -140,7 +139,17 @@ bool read_other_pieces(LogFile& log, LogLine& line) {
 bool read_tagged_line(LogFile& log, LogLine& line) {
   // Nearly every line is a well-formed tagged one; the rest are left to the
   // general way, out of line so that the usual case stays short.
-  return take_common_line(log, line) || read_other_pieces(log, line);
+  for (;;) {
+    if (take_common_line(log, line)) return true;
+    switch (read_other_piece(log, line)) {
+      case OtherPiece::kTaggedLine:
+        return true;
+      case OtherPiece::kNoLine:
+        return false;
+      case OtherPiece::kUntagged:
+        break;
+    }
+  }
 }
 
 bool log_reached_end(const LogFile& log) { return log.at_end; }

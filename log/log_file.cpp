@@ -123,10 +123,9 @@ bool refill(LogFile& log) {
   ReadAhead& ahead = *log.ahead;
   const ReadResult result = next_block(ahead, log.file);
   const std::size_t kept = log.end - log.begin;
-  const int next = 1 - ahead.current;
-  char* front = block_of(ahead, next) - kept;
+  char* front = spare_block(ahead) - kept;
   std::memcpy(front, log.block + log.begin, kept);
-  ahead.current = next;
+  ahead.current = 1 - ahead.current;
   log.block = front;
   log.begin = 0;
   log.end = kept + result.got;

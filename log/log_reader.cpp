@@ -103,7 +103,7 @@ void parse_log_line(std::string_view piece, LogLine& line) {
 namespace {
 
 // Takes the next piece into line when it is a well-formed tagged line, split
-// straight from the buffered bytes. Kept in its callers' loops: a call of its
+// straight from the buffered bytes. Kept in the reader's loop: a call of its
 // own on every line cost a twentieth of the whole run.
 [[gnu::always_inline]] inline bool take_common_line(LogFile& log, LogLine& line) {
   const std::size_t size = parse_common_piece(buffered_bytes(log), line);
@@ -137,8 +137,8 @@ OtherPiece read_other_piece(LogFile& log, LogLine& line) {
 }  // namespace
 
 bool read_tagged_line(LogFile& log, LogLine& line) {
-  // Nearly every line is a well-formed tagged one; the rest are left to the
-  // general way, out of line so that the usual case stays short.
+  // Nearly every line is a well-formed tagged one; any other piece is cut
+  // and split the general way, after which the fast path is tried again.
   for (;;) {
     if (take_common_line(log, line)) return true;
     switch (read_other_piece(log, line)) {

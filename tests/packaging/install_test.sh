@@ -57,10 +57,10 @@ done < <(grep -oE '!\[[^]]*\]\([^)]+\)' "$prefix/share/doc/pav/README.md" | sed 
 # bash-completion's own loader finds the completion under the prefix.
 loader=/usr/share/bash-completion/bash_completion
 if [[ -f $loader ]]; then
-  spec=$(XDG_DATA_DIRS=$prefix/share bash --norc -c \
+  registered=$(XDG_DATA_DIRS=$prefix/share bash --norc -c \
     ". $loader; __load_completion pav; __load_completion pav-export; complete -p pav pav-export")
-  [[ $spec == *"-F _pav pav"*"-F _pav_export pav-export"* ]] ||
-    fail "bash-completion did not load the completion: $spec"
+  [[ $registered == *"-F _pav pav"*"-F _pav_export pav-export"* ]] ||
+    fail "bash-completion did not load the completion: $registered"
 fi
 
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/packages" \

@@ -58,7 +58,7 @@ done < <(grep -oE '!\[[^]]*\]\([^)]+\)' "$prefix/share/doc/pav/README.md" | sed 
 loader=/usr/share/bash-completion/bash_completion
 if [[ -f $loader ]]; then
   registered=$(XDG_DATA_DIRS=$prefix/share bash --norc -c \
-    ". $loader; __load_completion pav; __load_completion pav-export; complete -p pav pav-export")
+    ". $loader; __load_completion pav; __load_completion pav-export; complete -p pav pav-export" 2>&1) || true
   [[ $registered == *"-F _pav pav"*"-F _pav_export pav-export"* ]] ||
     fail "bash-completion did not load the completion: $registered"
 fi

@@ -8,14 +8,13 @@
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
 #include "common/ascii.h"
+#include "common/version.h"
 #include "log/log_reader.h"
 
 namespace {
 
-constexpr char kVersion[] = "1.01";
-
 void print_banner() {
-  std::printf("\nTallimor v%s\n", kVersion);
+  std::printf("\nTallimor v%s\n", kPavVersion);
   std::printf("Summary of the outbound call attempts in a Binkley log\n");
   std::printf("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
 }
@@ -64,7 +63,7 @@ void print_usage() {
 
 int run_pav(int argc, char** argv) {
   if (is_sole_argument(argc, argv, "--version")) {
-    std::printf("pav (Tallimor) %s\n", kVersion);
+    std::printf("pav (Tallimor) %s\n", kPavVersion);
     return kExitSuccess;
   }
   print_banner();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/version.h"
 #include "export/csv_format.h"
 #include "export/dat_input.h"
 #include "export/html_format.h"
@@ -84,7 +85,7 @@ std::optional<int> parse_options(int argc, char** argv, ExportOptions& options) 
         std::fputs(kUsage, stdout);
         return kExitDone;
       case 'V':
-        std::puts("pav-export (Tallimor) 1.01");
+        std::printf("pav-export (Tallimor) %s\n", kPavVersion);
         return kExitDone;
       default:
         return usage_error("unknown option or missing value");

@@ -6,6 +6,7 @@
 
 #include "common/month_names.h"
 #include "common/result_type.h"
+#include "common/version.h"
 #include "export/summary.h"
 
 namespace {
@@ -220,6 +221,7 @@ std::string format_html(const std::vector<CallRecord>& records, std::string_view
          "<title>Outbound call attempts</title>\n<style>" +
          std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" +
          page_body(summary, source) +
-         "\n<footer>Made by pav-export 1.01 from the group records of pav.dat.</footer>\n"
+         "\n<footer>Made by pav-export " + kPavVersion +
+         " from the group records of pav.dat.</footer>\n"
          "</main>\n</body>\n</html>\n";
 }

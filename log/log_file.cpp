@@ -157,7 +157,9 @@ LogFile::LogFile() = default;
 LogFile::~LogFile() { close_log(*this); }
 
 std::unique_ptr<LogFile> open_log_file(const char* name) {
-  std::FILE* file = std::fopen(name, "rb");
+  // "-" is standard input, opened as /dev/stdin is; "./-" names a file "-".
+  const bool standard_input = std::strcmp(name, "-") == 0;
+  std::FILE* file = std::fopen(standard_input ? "/dev/stdin" : name, "rb");
   if (file == nullptr) return nullptr;
   return log_file_from_stream(file);
 }

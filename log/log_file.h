@@ -31,8 +31,8 @@ struct LogFile {
 
 enum class PieceStatus { kPiece, kEnd, kError };
 
-// Opens the named file for reading as raw bytes; nullptr with errno set when
-// it cannot be opened.
+// Opens the named file for reading as raw bytes, standard input for "-";
+// nullptr with errno set when it cannot be opened.
 std::unique_ptr<LogFile> open_log_file(const char* name);
 
 // A LogFile that reads the already open stream and closes it at the end.

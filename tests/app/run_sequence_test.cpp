@@ -2,7 +2,10 @@
 // good logs, unreadable logs, unwritable outputs and a full call table.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -56,24 +59,47 @@ TEST(RunSequence, MergedCountMatchesTheRecordsWritten) {
   EXPECT_EQ(fs::file_size(dir.path / "pav.dat"), 8u * 30u);
 }
 
-// A compressed or rotated log reaches pav through a pipe; the run must be the
-// run on the same bytes in a file, to the last byte of all three outputs.
+// A compressed or rotated log reaches pav through a pipe, named /dev/stdin or
+// "-"; the run must be the run on the same bytes in a file, to the last byte
+// of all three outputs. A file named "-" beside it is not read.
 TEST(RunSequence, LogThroughAPipeGivesTheSameOutputsAsTheFile) {
   const fs::path sample = fs::path(PAV_FIXTURES) / ".." / ".." / "examples" / "sample.log";
   ScratchDir from_file;
-  ScratchDir from_pipe;
   // Rotated logs laid end to end, far more than one pipe buffer or read block.
   std::string rotated;
   for (int i = 0; i < 200; ++i) rotated += read_file(sample);
   write_file(from_file.path / "rotated.log", rotated);
   const PavRun file_run = run_pav_binary(from_file.path, {"-l", "rotated.log"});
-  const PavRun pipe_run =
-      run_pav_binary(from_pipe.path, {"-l", "/dev/stdin"}, from_file.path / "rotated.log");
-  EXPECT_EQ(pipe_run.status, 0);
-  EXPECT_EQ(pipe_run.output, file_run.output);
-  EXPECT_EQ(read_file(from_pipe.path / "pav.dat"), read_file(from_file.path / "pav.dat"));
-  EXPECT_EQ(read_file(from_pipe.path / "PAV.DLY"), read_file(from_file.path / "PAV.DLY"));
-  EXPECT_GT(fs::file_size(from_pipe.path / "pav.dat"), 0u);
+  for (const char* name : {"/dev/stdin", "-"}) {
+    SCOPED_TRACE(name);
+    ScratchDir from_pipe;
+    write_file(from_pipe.path / "-", read_fixture("no_calls.log"));
+    const PavRun pipe_run =
+        run_pav_binary(from_pipe.path, {"-l", name}, from_file.path / "rotated.log");
+    EXPECT_EQ(pipe_run.status, 0);
+    EXPECT_EQ(pipe_run.output, file_run.output);
+    EXPECT_EQ(read_file(from_pipe.path / "pav.dat"), read_file(from_file.path / "pav.dat"));
+    EXPECT_EQ(read_file(from_pipe.path / "PAV.DLY"), read_file(from_file.path / "PAV.DLY"));
+    EXPECT_GT(fs::file_size(from_pipe.path / "pav.dat"), 0u);
+  }
+}
+
+// "./-" reaches a file named "-"; with standard input closed, "-" cannot be
+// opened and the error line names it as it was given.
+TEST(RunSequence, DashNamesStandardInputAndDotSlashDashTheFile) {
+  ScratchDir dir;
+  write_file(dir.path / "-", read_fixture("no_calls.log"));
+  const PavRun file_run = run_pav_binary(dir.path, {"-l", "./-"});
+  EXPECT_EQ(file_run.status, 0);
+  EXPECT_EQ(file_run.output, banner() + kExtraction);
+
+  const fs::path output = dir.path / "closed.out";
+  const std::string command = "cd '" + dir.path.string() + "' && '" + PAV_BINARY +
+                              "' -l - > closed.out <&-";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+  EXPECT_EQ(read_file(output),
+            banner() + "Error 2 opening -: No such file or directory\n\n");
 }
 
 TEST(RunSequence, NoCallsLeavesPavDatAlone) {

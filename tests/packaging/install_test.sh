@@ -1,38 +1,83 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and runs what was installed, then
-# makes the TGZ and DEB packages and lists what they hold.
-# Usage: install_test.sh BUILD_DIR
+# Installs the build into a temporary prefix and checks and runs what was
+# installed, then makes the TGZ and DEB packages and lists what they hold.
+# Usage: install_test.sh BUILD_DIR VERSION
 set -euo pipefail
-build=$1
+build=$(realpath "$1")
+version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in bin/pav bin/pav-export share/man/man1/pav.1 share/man/man1/pav-export.1 \
-    share/doc/pav/README.md share/doc/pav/sample.log; do
-  [[ -f $work/prefix/$file ]] || fail "cmake --install put no $file"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+installed_files=(bin/pav bin/pav-export share/man/man1/pav.1.gz share/man/man1/pav-export.1.gz
+  share/doc/pav/README.md share/doc/pav/sample.log share/doc/pav/copyright
+  share/doc/pav/changelog.gz
+  share/bash-completion/completions/pav share/bash-completion/completions/pav-export
+  share/zsh/vendor-completions/_pav share/zsh/vendor-completions/_pav-export
+  share/fish/vendor_completions.d/pav.fish share/fish/vendor_completions.d/pav-export.fish)
+for file in "${installed_files[@]}"; do
+  [[ -f $prefix/$file ]] || fail "cmake --install put no $file"
 done
-version=$("$work/prefix/bin/pav" --version)
-[[ $version == "pav (Tallimor) 1.01" ]] || fail "installed pav --version says: $version"
-version=$("$work/prefix/bin/pav-export" --version)
-[[ $version == "pav-export (Tallimor) 1.01" ]] || fail "installed pav-export --version says: $version"
+said=$("$prefix/bin/pav" --version)
+[[ $said == "pav (Tallimor) $version" ]] || fail "installed pav --version says: $said"
+said=$("$prefix/bin/pav-export" --version)
+[[ $said == "pav-export (Tallimor) $version" ]] || fail "installed pav-export --version says: $said"
+
+# The pages are compressed without a name or time inside, and carry the version.
 for name in pav pav-export; do
-  page=$(MANPAGER=cat MANWIDTH=80 man -l "$work/prefix/share/man/man1/$name.1" 2>&1)
-  grep -q "EXIT STATUS" <<<"$page" || fail "man -l on the installed $name.1: $page"
+  page=$prefix/share/man/man1/$name.1.gz
+  [[ $(od -An -tx1 -j4 -N4 "$page" | tr -d ' ') == 00000000 ]] || fail "$name.1.gz has a time stamp"
+  (( ($(od -An -tu1 -j3 -N1 "$page") & 8) == 0 )) || fail "$name.1.gz has a file name inside"
+  header=$(zcat "$page" | grep -m1 '^\.TH ')
+  [[ $header == *"\"pav $version\""* ]] || fail "$name.1.gz header: $header"
+  text=$(MANPAGER=cat MANWIDTH=80 man -l "$page" 2>&1)
+  grep -q "EXIT STATUS" <<<"$text" || fail "man -l on the installed $name.1.gz: $text"
 done
 
-(cd "$work" && cpack --config "$(realpath "$build")/CPackConfig.cmake" -B "$work/packages" \
+# Debian's machine-readable copyright, and a change log whose top entry is
+# this version.
+copyright=$prefix/share/doc/pav/copyright
+[[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "copyright: $(head -1 "$copyright")"
+grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
+grep -q '^ Permission is hereby granted' "$copyright" || fail "copyright lacks the licence text"
+if command -v dpkg-parsechangelog >/dev/null; then
+  zcat "$prefix/share/doc/pav/changelog.gz" >"$work/changelog"
+  top=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+  [[ $top == "$version" ]] || fail "the change log's top entry is $top, not $version"
+fi
+
+# Every image the installed README shows is installed beside it.
+while read -r image; do
+  [[ -f $prefix/share/doc/pav/$image ]] || fail "the installed README shows $image, not installed"
+done < <(grep -oE '!\[[^]]*\]\([^)]+\)' "$prefix/share/doc/pav/README.md" | sed -E 's/.*\(([^)]+)\)/\1/')
+
+# bash-completion's own loader finds the completion under the prefix.
+loader=/usr/share/bash-completion/bash_completion
+if [[ -f $loader ]]; then
+  registered=$(XDG_DATA_DIRS=$prefix/share bash --norc -c \
+    ". $loader; __load_completion pav; __load_completion pav-export; complete -p pav pav-export" 2>&1) || true
+  [[ $registered == *"-F _pav pav"*"-F _pav_export pav-export"* ]] ||
+    fail "bash-completion did not load the completion: $registered"
+fi
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/packages" \
   >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$(ls "$work"/packages/pav_1.01_*.deb) || fail "cpack made no .deb"
-tgz=$(ls "$work"/packages/pav-1.01-*.tar.gz) || fail "cpack made no .tar.gz"
+deb=$(ls "$work"/packages/pav_"$version"_*.deb) || fail "cpack made no .deb"
+tgz=$(ls "$work"/packages/pav-"$version"-*.tar.gz) || fail "cpack made no .tar.gz"
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
-for file in ./usr/bin/pav ./usr/bin/pav-export ./usr/share/man/man1/pav.1 \
-    ./usr/share/man/man1/pav-export.1 ./usr/share/doc/pav/README.md; do
+for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png; do
+  file=./usr/${file}
   grep -q " $file\$" <<<"$contents" || fail "$deb lacks $file"
 done
-[[ $(dpkg-deb -f "$deb" Package Version) == $'Package: pav\nVersion: 1.01' ]] ||
+[[ $(dpkg-deb -f "$deb" Package Version) == $'Package: pav\nVersion: '"$version" ]] ||
   fail "control fields: $(dpkg-deb -f "$deb" Package Version)"
+summary=$(dpkg-deb -f "$deb" Description | head -1)
+((${#summary} < 80)) || fail "the short description has ${#summary} characters"
+long=$(dpkg-deb -f "$deb" Description | tail -n +2 | awk 'length > 80')
+[[ -z $long ]] || fail "extended description lines over 80 characters: $long"
 tar -tzf "$tgz" | grep -q '/bin/pav$' || fail "$tgz lacks bin/pav"
 echo "installed and packaged: $(basename "$deb") $(basename "$tgz")"

@@ -16,8 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests, and the test discovery at build time, run the board's programs
-# through qemu-user when it is installed.
-find_program(PAV_CROSS_EMULATOR qemu-${PAV_CROSS_QEMU})
+# through qemu-user (or qemu-user-static) when it is installed.
+find_program(PAV_CROSS_EMULATOR NAMES qemu-${PAV_CROSS_QEMU} qemu-${PAV_CROSS_QEMU}-static)
 if(PAV_CROSS_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PAV_CROSS_EMULATOR})
 endif()

@@ -26,14 +26,23 @@ toolchain_value() {
   sed -n "s/^set($2 \\(.*\\))\$/\\1/p" "$root/cmake/toolchain-$1.cmake"
 }
 
+# The emulator for a board: qemu-user's, or qemu-user-static's.
+emulator_of() {
+  local name
+  name=qemu-$(toolchain_value "$1" PAV_CROSS_QEMU)
+  command -v "$name" || command -v "$name-static"
+}
+
 missing=()
 [[ -f /usr/src/googletest/googletest/CMakeLists.txt ]] || missing+=("googletest")
 for board in "${boards[@]}"; do
   [[ -f $root/cmake/toolchain-$board.cmake ]] || { echo "no toolchain file for $board"; exit 1; }
   triple=$(toolchain_value "$board" PAV_CROSS_TRIPLE)
   command -v "$triple-g++" >/dev/null || missing+=("g++-$triple")
-  command -v "qemu-$(toolchain_value "$board" PAV_CROSS_QEMU)" >/dev/null || missing+=("qemu-user")
+  emulator_of "$board" >/dev/null || missing+=("qemu-user")
 done
+# Each package named once.
+mapfile -t missing < <(printf '%s\n' ${missing[@]+"${missing[@]}"} | awk 'NF && !seen[$0]++')
 if ((${#missing[@]})); then
   echo "SKIPPED: the cross check needs ${missing[*]}"
   exit 77
@@ -82,7 +91,7 @@ others = [t["name"] for t in tests if not t.get("command") or t["command"][0] !=
 if len(others) == len(tests):
     sys.exit("no test runs under " + emulator)
 print("|".join("^" + re.escape(name) + "$" for name in others))
-' "$(command -v "qemu-$(toolchain_value "$board" PAV_CROSS_QEMU)")") || return 1
+' "$(emulator_of "$board")") || return 1
   (cd "$dir" && ctest -j "$jobs" --timeout 600 --output-on-failure ${others:+-E "$others"})
 }
 
@@ -140,7 +149,7 @@ run_cases() {
 # A board's runs against the native ones.
 compare_board() {
   local board=$1 emulator
-  emulator=$(command -v "qemu-$(toolchain_value "$board" PAV_CROSS_QEMU)")
+  emulator=$(emulator_of "$board")
   run_cases "$board" "$work/$board" "$emulator" || return 1
   if ! diff -r "$work/runs/native" "$work/runs/$board" >"$work/$board.diff"; then
     echo "FAIL: $board differs from the native build:"

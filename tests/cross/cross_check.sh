@@ -96,7 +96,8 @@ print("|".join("^" + re.escape(name) + "$" for name in others))
 }
 
 # One whole run of pav on a log in a fresh folder, then pav-export in each
-# format on the pav.dat it wrote. RUN is the command that starts a program.
+# format on the pav.dat it wrote. The words after the fourth argument start
+# each program: the board's emulator, or nothing for this machine's build.
 run_log_case() {
   local folder=$1 log=$2 pav=$3 export=$4
   shift 4
@@ -123,7 +124,8 @@ run_export_formats() {
   done
 }
 
-# Every case for one build, in $work/runs/NAME; BUILD holds its programs.
+# Every case for one build, in $work/runs/NAME; BUILD holds its programs, and
+# the words after it start them, as for run_log_case.
 run_cases() {
   local name=$1 build=$2
   shift 2

@@ -1,17 +1,14 @@
 // Decimal text of integers; see decimal.h.
 #include "common/decimal.h"
 
-char* put_decimal(char* out, std::int64_t value, int width, bool zero_padded) {
-  const bool negative = value < 0;
-  // The magnitude in unsigned arithmetic, so the most negative value is safe.
-  std::uint64_t magnitude = negative ? 0u - static_cast<std::uint64_t>(value)
-                                     : static_cast<std::uint64_t>(value);
+char* put_decimal_digits(char* out, std::uint64_t magnitude, bool negative, int width,
+                         bool zero_padded, int max_digits) {
   char digits[20];
   int count = 0;
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
+  } while (magnitude != 0 && count < max_digits);
 
   int padding = width - count - (negative ? 1 : 0);
   if (!zero_padded) {

@@ -3,10 +3,33 @@
 // report format tens of thousands of numbers.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
-// Writes value right-aligned in at least width characters, padded with blanks
-// ("%Nd") or with zeros after the sign ("%0Nd"), and returns the end of the
-// text. No terminator is written. The text takes the larger of width and the
-// number of digits and sign, so never more than max(width, 20) bytes.
-char* put_decimal(char* out, std::int64_t value, int width, bool zero_padded);
+// Writes the digits of magnitude, at most max_digits of them, right-aligned
+// in at least width characters after a minus sign when negative, padded with
+// blanks ("%Nd") or with zeros after the sign ("%0Nd"), and returns the end of
+// the text. No terminator is written.
+char* put_decimal_digits(char* out, std::uint64_t magnitude, bool negative, int width,
+                         bool zero_padded, int max_digits);
+
+// Writes value as put_decimal_digits does. The most digits that value's type
+// can hold bounds the text, so the compiler sees how far it reaches: a 16-bit
+// field takes at most five digits and a sign. The text takes the larger of
+// width and the number of digits and sign, so never more than max(width, 20)
+// bytes.
+template <std::integral T>
+char* put_decimal(char* out, T value, int width, bool zero_padded) {
+  constexpr int kMaxDigits = std::numeric_limits<T>::digits10 + 1;
+  if constexpr (std::is_signed_v<T>) {
+    // The magnitude in unsigned arithmetic, so the most negative value is safe.
+    const bool negative = value < 0;
+    const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    return put_decimal_digits(out, negative ? 0u - wide : wide, negative, width, zero_padded,
+                              kMaxDigits);
+  } else {
+    return put_decimal_digits(out, value, false, width, zero_padded, kMaxDigits);
+  }
+}

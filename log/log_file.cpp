@@ -4,12 +4,18 @@
 // lines overlap.
 #include "log/log_file.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+// A log may be larger than 2 GiB, on a 32-bit system too: the build asks for
+// 64-bit file offsets.
+static_assert(sizeof(off_t) == 8, "off_t must hold 64 bits: build with _FILE_OFFSET_BITS=64");
 
 namespace {
 

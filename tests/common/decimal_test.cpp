@@ -2,8 +2,12 @@
 // program formats: every byte must agree.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "common/decimal.h"
 
@@ -42,6 +46,45 @@ TEST(PutDecimal, AgreesWithPrintfAtTheEdgesOfSixtyFourBits) {
       }
     }
   }
+}
+
+// The text of a value of each field type is bounded by the digits the type
+// holds; every value of the narrow types and the edges of the wide ones must
+// keep all their digits.
+template <typename T>
+void expect_every_digit_kept(std::initializer_list<T> values) {
+  for (T value : values) {
+    for (int width : {0, 2, 5}) {
+      char text[64];
+      const std::string got(text, put_decimal(text, value, width, true));
+      char expected[64];
+      if constexpr (std::is_signed_v<T>) {
+        std::snprintf(expected, sizeof expected, "%0*lld", width, static_cast<long long>(value));
+      } else {
+        std::snprintf(expected, sizeof expected, "%0*llu", width,
+                      static_cast<unsigned long long>(value));
+      }
+      ASSERT_EQ(got, expected) << "width " << width;
+    }
+  }
+}
+
+template <typename T>
+void expect_every_value_kept() {
+  for (long long value = std::numeric_limits<T>::min(); value <= std::numeric_limits<T>::max();
+       ++value) {
+    expect_every_digit_kept<T>({static_cast<T>(value)});
+  }
+}
+
+TEST(PutDecimal, KeepsEveryDigitThatTheValuesTypeHolds) {
+  expect_every_value_kept<std::uint8_t>();
+  expect_every_value_kept<std::int8_t>();
+  expect_every_value_kept<std::uint16_t>();
+  expect_every_value_kept<std::int16_t>();
+  expect_every_digit_kept<std::int32_t>({-2147483647 - 1, 2147483647, -1000000000, 999999999});
+  expect_every_digit_kept<std::uint32_t>({4294967295u, 1000000000u});
+  expect_every_digit_kept<std::uint64_t>({18446744073709551615ull, 10000000000000000000ull});
 }
 
 }  // namespace

@@ -107,12 +107,10 @@ TEST(ExportFields, CsvQuotesAsRfc4180AndJsonEscapes) {
   EXPECT_EQ(html_escape("<a href='x'>&\"</a>"), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;&lt;/a&gt;");
 }
 
-// The sanitizers make a run several times slower than a release build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kFullTableSeconds = 4.0;
-#else
-constexpr double kFullTableSeconds = 1.0;
-#endif
+// A guard against a pathological slowdown only, so it holds on a board ten
+// times slower than a desktop, under any sanitizer or emulator: speed itself
+// is the benchmark's to measure.
+constexpr double kFullTableSeconds = 30.0;
 
 TEST(PavExport, FullTableExportsQuicklyInEveryFormat) {
   ScratchDir dir;

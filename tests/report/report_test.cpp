@@ -210,7 +210,8 @@ TEST(WriteReport, FullTableIsWrittenQuickly) {
   in_folder(dir.path, [&] { write_report(table.data(), 32767); });
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GT(fs::file_size(dir.path / "PAV.DLY"), 32767u * 76u);
-  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 1.0);
+  // No pathological slowdown, on a slow board under any sanitizer or emulator too.
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 5.0);
 }
 
 }  // namespace

@@ -52,6 +52,6 @@ int run_sequence(LogFile& log) {
     print_period_summary(count);
     if (!write_merged_calls(count)) return kExitFileFailed;
   }
-  write_report(call_table.data(), count);
+  if (write_report(call_table.data(), count) == 0) return kExitReportFailed;
   return calls_not_counted > 0 ? kExitTableFull : kExitSuccess;
 }

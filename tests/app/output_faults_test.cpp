@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,16 @@ const CleanRun& clean_run() {
     return CleanRun{run.out, read_file(dir.path / "pav.dat"), read_file(dir.path / "PAV.DLY")};
   }();
   return clean;
+}
+
+constexpr char kNeedsADeviceNode[] = "needs to make a device node (root)";
+
+// A device like /dev/full made in the folder, so a fault in the code under
+// test can replace only this one; "/dev/full" when no node can be made.
+std::string full_device(const fs::path& folder) {
+  const fs::path node = folder / "full";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return "/dev/full";
+  return "full";
 }
 
 const std::vector<std::string> kJustTheFiles = {"PAV.DLY", "pav.dat", "test.log"};
@@ -147,6 +158,7 @@ TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
 }
 
 TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
+  if (full_device(ScratchDir().path) == "/dev/full") GTEST_SKIP() << kNeedsADeviceNode;
   struct Case {
     const char* target;
     bool link_to_full;
@@ -163,7 +175,7 @@ TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
     const fs::path target = folder.dir.path / c.target;
     fs::remove(target);
     if (c.link_to_full) {
-      fs::create_symlink("/dev/full", target);
+      fs::create_symlink(full_device(folder.dir.path), target);
     } else {
       fs::create_directory(target);
     }
@@ -180,7 +192,10 @@ TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
       EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
     }
     EXPECT_EQ(c.link_to_full ? fs::is_symlink(target) : fs::is_directory(target), true);
-    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+    std::vector<std::string> names = kJustTheFiles;
+    if (c.link_to_full) names.insert(names.begin() + 1, "full");
+    EXPECT_EQ(names_in(folder.dir.path), names);
+    EXPECT_EQ(fs::is_character_file(folder.dir.path / "full"), c.link_to_full);
   }
 }
 

@@ -3,7 +3,9 @@
 #include "common/replaced_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,14 +23,29 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr int kMostLinksFollowed = 40;
 constexpr int kNameAttempts = 100;
 
-// Follows symlinks from path to the name that is not one (it may not exist).
-// Returns 0, or the errno of the failure.
-int final_target(const char* path, std::string& target) {
+// True when the link lies in /proc, as the links behind /dev/stdout and
+// /dev/fd/N do: such a link names an open file, not a path to follow.
+bool names_an_open_file(const std::string& link) {
+  const std::size_t slash = link.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + 1);
+  struct statfs system {};
+  return ::statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Follows symlinks from path to the name that is not one (it may not exist),
+// or to a link that names an open file (open_file then set). Returns 0, or
+// the errno of the failure.
+int final_target(const char* path, std::string& target, bool& open_file) {
   target = path;
+  open_file = false;
   for (int links = 0;; ++links) {
     struct stat status {};
     if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(status.st_mode)) return 0;
+    if (names_an_open_file(target)) {
+      open_file = true;
+      return 0;
+    }
     if (links == kMostLinksFollowed) return ELOOP;
     std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
     ssize_t length = 0;
@@ -105,7 +122,7 @@ struct ReplacedFile::State {
 
   int fail(int error_number);
   void remove_temporary();
-  int open_in_place(const std::string& target);
+  int open_in_place(const char* path, bool open_file);
   int open_temporary(const std::string& target, const struct stat* replaced);
   int flush();
 };
@@ -128,10 +145,13 @@ void ReplacedFile::State::remove_temporary() {
   }
 }
 
-int ReplacedFile::State::open_in_place(const std::string& target) {
+// An open file named through /proc is written where it stands, at its end:
+// it may be standard output sent to a file that already holds other lines.
+int ReplacedFile::State::open_in_place(const char* path, bool open_file) {
   in_place = true;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (open_file ? O_APPEND : O_TRUNC);
   do {
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = ::open(path, flags, 0666);
   } while (fd < 0 && errno == EINTR);  // a FIFO waits for its reader
   return fd < 0 ? fail(errno) : 0;
 }
@@ -204,15 +224,17 @@ int ReplacedFile::open(const char* path) {
   abandon();
   *state_ = State{};
   State& s = *state_;
-  std::string target;
   if (*path == '\0') return s.fail(ENOENT);
-  if (const int error_number = final_target(path, target); error_number != 0) {
+  std::string target;
+  bool open_file = false;
+  if (const int error_number = final_target(path, target, open_file); error_number != 0) {
     return s.fail(error_number);
   }
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  const int opened = exists && !S_ISREG(existing.st_mode)
-                         ? s.open_in_place(target)
+  const bool exists = !open_file && ::stat(target.c_str(), &existing) == 0;
+  if (!open_file && !exists && errno != ENOENT) return s.fail(errno);
+  const int opened = open_file || (exists && !S_ISREG(existing.st_mode))
+                         ? s.open_in_place(path, open_file)
                          : s.open_temporary(target, exists ? &existing : nullptr);
   if (opened == 0) s.buffer = std::make_unique<char[]>(kBufferSize);
   return opened;

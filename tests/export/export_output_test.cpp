@@ -137,7 +137,7 @@ TEST(ExportOutput, FifosAndDevicesAreWrittenInPlace) {
   const ExportFolder folder;
   const fs::path& d = folder.dir.path;
   ASSERT_EQ(::mkfifo((d / "pipe.csv").c_str(), 0600), 0);
-  const std::string command = "cd '" + d.string() + "' && { cat pipe.csv > got.csv & '" +
+  const std::string command = "cd '" + d.string() + "' && { timeout 20 cat pipe.csv > got.csv & '" +
                               PAV_EXPORT_BINARY + "' -o pipe.csv; wait; }";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(read_file(d / "got.csv"), folder.csv);

@@ -262,17 +262,16 @@ TEST(OutputFiles, ModesAreKeptAndNewFilesFollowTheUmask) {
   EXPECT_EQ(mode_of(d / "PAV.DLY"), 0640u);
 }
 
-// A file system mounted on a folder for the life of the object.
+// A file system mounted on a new folder, unmounted when the object goes.
 struct Mount {
   fs::path point;
   bool mounted = false;
-  Mount(const fs::path& at, const char* type, const char* options) : point(at) {
-    fs::create_directory(point);
-    mounted = ::mount(type, point.c_str(), type, 0, options) == 0;
-  }
+  explicit Mount(const fs::path& at) : point(at) { fs::create_directory(point); }
   ~Mount() {
     if (mounted) ::umount2(point.c_str(), MNT_DETACH);
   }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
 };
 
 bool in_ci() {
@@ -280,8 +279,8 @@ bool in_ci() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-#define SKIP_UNLESS_MOUNTED(m)                                                     \
-  if (!(m).mounted) {                                                              \
+#define SKIP_UNLESS_MOUNTED(ok)                                                    \
+  if (!(ok)) {                                                                     \
     if (in_ci()) FAIL() << "cannot mount: " << std::strerror(errno);               \
     GTEST_SKIP() << "needs to mount a file system (root in a container that may)"; \
   }
@@ -289,8 +288,9 @@ bool in_ci() {
 TEST(OutputFaults, FullDisk) {
   ScratchDir dir;
   write_file(dir.path / "test.log", read_fixture("report_example.log"));
-  const Mount disk(dir.path / "disk", "tmpfs", "size=64k");
-  SKIP_UNLESS_MOUNTED(disk);
+  Mount disk(dir.path / "disk");
+  disk.mounted = ::mount("tmpfs", disk.point.c_str(), "tmpfs", 0, "size=64k") == 0;
+  SKIP_UNLESS_MOUNTED(disk.mounted);
   write_file(disk.point / "pav.dat", kEarlierData);
   write_file(disk.point / "PAV.DLY", kEarlierReport);
   write_file(disk.point / "filler", std::string(128 * 1024, 'x'));  // cut at the size
@@ -305,20 +305,19 @@ TEST(OutputFaults, FullDisk) {
 TEST(OutputFaults, ReadOnlyFolder) {
   const RunFolder folder;
   const fs::path& d = folder.dir.path;
-  const Mount bound(d / "ro", nullptr, nullptr);
-  bool mounted = ::mount(d.c_str(), bound.point.c_str(), nullptr, MS_BIND, nullptr) == 0;
-  Mount& view = const_cast<Mount&>(bound);
-  view.mounted = mounted &&
-                 ::mount(nullptr, bound.point.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                         nullptr) == 0;
-  if (mounted && !view.mounted) ::umount2(bound.point.c_str(), MNT_DETACH);
-  SKIP_UNLESS_MOUNTED(bound);
-  const ChildRun run = run_child(bound.point, PAV_BINARY, {"-l", "test.log"});
+  Mount view(d / "ro");
+  view.mounted = ::mount(d.c_str(), view.point.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  const bool read_only =
+      view.mounted && ::mount(nullptr, view.point.c_str(), nullptr,
+                              MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  SKIP_UNLESS_MOUNTED(read_only);
+  const ChildRun run = run_child(view.point, PAV_BINARY, {"-l", "test.log"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out, clean_run().output.substr(0, clean_run().output.find("Merging")) +
                          "Error 30 opening pav.dat: Read-only file system\n\n");
   EXPECT_EQ(read_file(d / "pav.dat"), kEarlierData);
   EXPECT_EQ(read_file(d / "PAV.DLY"), kEarlierReport);
+  EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "pav.dat", "ro", "test.log"}));
 }
 
 // Two runs in one folder at once leave each file whole from one of them.

@@ -31,8 +31,8 @@ void print_period_summary(std::int16_t count) {
 bool write_merged_calls(std::int16_t count) {
   std::printf("\nSorting calls \n");
   sort_calls(call_table.data(), count);
-  OutputFile data = open_output(kDataFileName, "wb");
-  if (data.file == nullptr) return false;
+  OutputFile data = open_output(kDataFileName);
+  if (!output_open(data)) return false;
   const std::int16_t merged = merge_calls(call_table.data(), count);
   std::printf("Writing %d merged records\n", merged);
   write_data_file(data, call_table.data(), count);
@@ -52,6 +52,6 @@ int run_sequence(LogFile& log) {
     print_period_summary(count);
     if (!write_merged_calls(count)) return kExitFileFailed;
   }
-  write_report(call_table.data(), count);
+  if (write_report(call_table.data(), count) == 0) return kExitReportFailed;
   return calls_not_counted > 0 ? kExitTableFull : kExitSuccess;
 }

@@ -15,26 +15,28 @@ std::FILE* open_or_report(const char* name, const char* mode) {
   return file;
 }
 
-OutputFile open_output(const char* name, const char* mode) {
-  constexpr std::size_t kBufferSize = 64 * 1024;
+OutputFile open_output(const char* name) {
   OutputFile out;
   out.name = name;
-  out.file = open_or_report(name, mode);
-  if (out.file != nullptr) {
-    out.buffer = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(out.file, out.buffer.get(), _IOFBF, kBufferSize);
+  if (const int error_number = out.file.open(name); error_number != 0) {
+    print_file_error("opening", name, error_number);
+    out.failed = true;
   }
   return out;
 }
 
-static void note_failure(OutputFile& out) {
-  if (!out.failed) print_file_error("writing", out.name, errno);
+bool output_open(const OutputFile& out) { return out.file.good(); }
+
+static void note_failure(OutputFile& out, int error_number) {
+  if (!out.failed) print_file_error("writing", out.name, error_number);
   out.failed = true;
 }
 
 void write_output(OutputFile& out, const void* data, std::size_t size) {
   if (out.failed || size == 0) return;
-  if (std::fwrite(data, 1, size, out.file) != size) note_failure(out);
+  if (const int error_number = out.file.write(data, size); error_number != 0) {
+    note_failure(out, error_number);
+  }
 }
 
 void write_output_text(OutputFile& out, const char* text) {
@@ -42,9 +44,12 @@ void write_output_text(OutputFile& out, const char* text) {
 }
 
 bool close_output(OutputFile& out) {
-  if (out.file == nullptr) return !out.failed;
-  if (std::fflush(out.file) != 0) note_failure(out);
-  if (std::fclose(out.file) != 0) note_failure(out);
-  out.file = nullptr;
+  if (out.failed) {
+    out.file.abandon();
+    return false;
+  }
+  if (const int error_number = out.file.commit(); error_number != 0) {
+    note_failure(out, error_number);
+  }
   return !out.failed;
 }

@@ -1,23 +1,27 @@
-// OutputFile: an output file whose open, writes, flush and close are checked.
+// OutputFile: an output file whose open, writes, flush and close are checked,
+// and which replaces its target only when complete.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
+
+#include "common/replaced_file.h"
 
 // The first failure on the file prints "Error %d writing %s: %s" and every
-// later write to it is skipped.
+// later write to it is skipped. A file that goes away without close_output
+// leaves its target as it was.
 struct OutputFile {
-  std::FILE* file = nullptr;
+  ReplacedFile file;
   const char* name = "";
   bool failed = false;
-  std::unique_ptr<char[]> buffer;  // the stream's buffer, freed after the close
 };
 
-// Opens the named file with open_or_report and a buffer large enough that a
-// report of tens of thousands of rows takes few writes; file is nullptr when
-// the open failed (the error line is printed).
-OutputFile open_output(const char* name, const char* mode);
+// Opens the output that will replace the named file; prints "Error %d
+// opening %s: %s" when that fails, and the file is then not open.
+OutputFile open_output(const char* name);
+
+// True when the file opened and nothing written to it has failed yet.
+bool output_open(const OutputFile& out);
 
 // Opens a file in the given mode; prints "Error %d opening %s: %s" and
 // returns nullptr when that fails.
@@ -29,7 +33,8 @@ void write_output(OutputFile& out, const void* data, std::size_t size);
 // Writes a zero-terminated text unless the file has already failed.
 void write_output_text(OutputFile& out, const char* text);
 
-// Flushes and closes the file; true when nothing written to it ever failed.
+// Completes the file and puts it in place of its target; true when nothing
+// written to it ever failed.
 bool close_output(OutputFile& out);
 
 // Prints a failed operation on a file with the system's text for the error

@@ -1,42 +1,290 @@
-// ReplacedFile; see replaced_file.h. Placeholder: writes in place.
+// ReplacedFile: the temporary file beside the target, its checked writes and
+// its rename over the target; see replaced_file.h.
 #include "common/replaced_file.h"
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "common/temporary_files.h"
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kMostLinksFollowed = 40;
+constexpr int kNameAttempts = 100;
+
+// True when the link lies in /proc, as the links behind /dev/stdout and
+// /dev/fd/N do: such a link names an open file, not a path to follow.
+bool names_an_open_file(const std::string& link) {
+  const std::size_t slash = link.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + 1);
+  struct statfs system {};
+  return ::statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// Follows symlinks from path to the name that is not one (it may not exist),
+// or to a link that names an open file (open_file then set). Returns 0, or
+// the errno of the failure.
+int final_target(const char* path, std::string& target, bool& open_file) {
+  target = path;
+  open_file = false;
+  for (int links = 0;; ++links) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(status.st_mode)) return 0;
+    if (names_an_open_file(target)) {
+      open_file = true;
+      return 0;
+    }
+    if (links == kMostLinksFollowed) return ELOOP;
+    std::string link(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    ssize_t length = 0;
+    for (;;) {
+      length = ::readlink(target.c_str(), link.data(), link.size());
+      if (length < 0) return errno;
+      if (static_cast<std::size_t>(length) < link.size()) break;
+      link.resize(link.size() * 2);  // the link grew since lstat
+    }
+    link.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = target.rfind('/');
+    if (link.front() == '/' || slash == std::string::npos) {
+      target = link;
+    } else {
+      target = target.substr(0, slash + 1) + link;
+    }
+  }
+}
+
+// A name no other run picks: from the process, the clock and the attempt.
+void make_temporary_name(int attempt, char (&name)[kTemporaryNameSize]) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t bits = static_cast<std::uint64_t>(now.tv_nsec) ^
+                       (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                       (static_cast<std::uint64_t>(::getpid()) << 40) ^
+                       (static_cast<std::uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
+  // A round of splitmix64 spreads the bits over the whole word.
+  bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+  bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+  bits ^= bits >> 31;
+  std::memcpy(name, ".pav-XXXXXX.tmp", sizeof ".pav-XXXXXX.tmp");
+  for (int i = 5; i < 11; ++i) {
+    name[i] = kLetters[bits % (sizeof kLetters - 1)];
+    bits /= sizeof kLetters - 1;
+  }
+}
+
+// Writes all the bytes, continuing short writes and retrying interrupted
+// ones. Returns 0, or the errno of the failure.
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, data, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return ENOSPC;  // no progress: the device takes no more
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}
+
+int sync_file(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
 
 struct ReplacedFile::State {
-  std::FILE* file = nullptr;
+  int fd = -1;
+  int dir_fd = -1;  // the target's folder, while a temporary file exists
+  int slot = -1;    // the temporary file's place on the signals' list
+  bool in_place = false;
   int error = 0;
+  char temporary[kTemporaryNameSize] = {};
+  std::string target_name;  // the final target's name in its folder
+  std::unique_ptr<char[]> buffer;
+  std::size_t buffered = 0;
+
+  int fail(int error_number);
+  void remove_temporary();
+  int open_in_place(const char* path, bool open_file);
+  int open_temporary(const std::string& target, const struct stat* replaced);
+  int flush();
 };
+
+int ReplacedFile::State::fail(int error_number) {
+  if (error == 0) error = error_number;
+  remove_temporary();
+  return error;
+}
+
+void ReplacedFile::State::remove_temporary() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (dir_fd >= 0) {
+    ::unlinkat(dir_fd, temporary, 0);
+    forget_temporary_file(slot);
+    slot = -1;
+    ::close(dir_fd);
+    dir_fd = -1;
+  }
+}
+
+// An open file named through /proc is written where it stands, at its end:
+// it may be standard output sent to a file that already holds other lines.
+int ReplacedFile::State::open_in_place(const char* path, bool open_file) {
+  in_place = true;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (open_file ? O_APPEND : O_TRUNC);
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);  // a FIFO waits for its reader
+  return fd < 0 ? fail(errno) : 0;
+}
+
+// Creates the temporary file in the target's folder. A file that replaces
+// another is created for its owner alone and given the replaced file's owner
+// and mode before anything is written, so no one else can open it in between;
+// a new file is created as any new file is, 0666 less the umask.
+int ReplacedFile::State::open_temporary(const std::string& target, const struct stat* replaced) {
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  target_name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (target_name.empty()) return fail(EISDIR);
+  dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return fail(errno);
+  const mode_t create_mode = replaced != nullptr ? 0600 : 0666;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    make_temporary_name(attempt, temporary);
+    const CleanupSignalsHeld held;
+    fd = ::openat(dir_fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      const int error_number = errno;
+      ::close(dir_fd);
+      dir_fd = -1;
+      return fail(error_number);
+    }
+    slot = list_temporary_file(dir_fd, temporary);
+    if (slot < 0) return fail(EMFILE);
+  }
+  if (fd < 0) {
+    ::close(dir_fd);
+    dir_fd = -1;
+    return fail(EEXIST);
+  }
+  if (replaced != nullptr) {
+    struct stat created {};
+    if (::fstat(fd, &created) != 0) return fail(errno);
+    if (created.st_uid != replaced->st_uid || created.st_gid != replaced->st_gid) {
+      // Only root may give a file away; anyone else keeps it as created.
+      [[maybe_unused]] const int ignored = ::fchown(fd, replaced->st_uid, replaced->st_gid);
+    }
+    if (::fchmod(fd, replaced->st_mode & 0777) != 0) return fail(errno);
+  }
+  return 0;
+}
+
+int ReplacedFile::State::flush() {
+  const int error_number = write_all(fd, buffer.get(), buffered);
+  buffered = 0;
+  return error_number == 0 ? 0 : fail(error_number);
+}
 
 ReplacedFile::ReplacedFile() : state_(std::make_unique<State>()) {}
 
-ReplacedFile::~ReplacedFile() {
-  abandon();
+ReplacedFile::~ReplacedFile() { abandon(); }
+
+ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept
+    : state_(std::exchange(other.state_, std::make_unique<State>())) {}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
+  if (this != &other) {
+    abandon();
+    state_.swap(other.state_);
+  }
+  return *this;
 }
 
 int ReplacedFile::open(const char* path) {
-  state_->file = std::fopen(path, "wb");
-  if (state_->file == nullptr) state_->error = errno;
-  return state_->error;
+  abandon();
+  *state_ = State{};
+  State& s = *state_;
+  if (*path == '\0') return s.fail(ENOENT);
+  std::string target;
+  bool open_file = false;
+  if (const int error_number = final_target(path, target, open_file); error_number != 0) {
+    return s.fail(error_number);
+  }
+  struct stat existing {};
+  const bool exists = !open_file && ::stat(target.c_str(), &existing) == 0;
+  if (!open_file && !exists && errno != ENOENT) return s.fail(errno);
+  const int opened = open_file || (exists && !S_ISREG(existing.st_mode))
+                         ? s.open_in_place(path, open_file)
+                         : s.open_temporary(target, exists ? &existing : nullptr);
+  if (opened == 0) s.buffer = std::make_unique<char[]>(kBufferSize);
+  return opened;
 }
 
 int ReplacedFile::write(const void* data, std::size_t size) {
-  if (state_->error != 0 || state_->file == nullptr) return state_->error;
-  if (std::fwrite(data, 1, size, state_->file) != size) state_->error = errno;
-  return state_->error;
+  State& s = *state_;
+  if (s.error != 0) return s.error;
+  if (s.fd < 0) return EBADF;
+  const char* bytes = static_cast<const char*>(data);
+  if (s.buffered + size > kBufferSize && s.flush() != 0) return s.error;
+  if (size >= kBufferSize) {
+    const int error_number = write_all(s.fd, bytes, size);
+    return error_number == 0 ? 0 : s.fail(error_number);
+  }
+  std::memcpy(s.buffer.get() + s.buffered, bytes, size);
+  s.buffered += size;
+  return 0;
 }
 
 int ReplacedFile::commit() {
-  if (state_->file == nullptr) return state_->error;
-  if (std::fclose(state_->file) != 0 && state_->error == 0) state_->error = errno;
-  state_->file = nullptr;
-  return state_->error;
+  State& s = *state_;
+  if (s.error != 0) return s.error;
+  if (s.fd < 0) return EBADF;
+  if (s.flush() != 0) return s.error;
+  // A terminal, a pipe or a device may not sync, and need not.
+  if (const int error_number = sync_file(s.fd);
+      error_number != 0 && !(s.in_place && error_number == EINVAL)) {
+    return s.fail(error_number);
+  }
+  const int fd = std::exchange(s.fd, -1);
+  // After an interrupted close the file is closed all the same, and synced.
+  if (::close(fd) != 0 && errno != EINTR) return s.fail(errno);
+  if (s.in_place) return 0;
+  if (::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str()) != 0) {
+    return s.fail(errno);
+  }
+  forget_temporary_file(std::exchange(s.slot, -1));
+  // The rename is lasting only once the folder is synced; a file system that
+  // cannot sync a folder says EINVAL.
+  const int error_number = sync_file(s.dir_fd);
+  ::close(std::exchange(s.dir_fd, -1));
+  if (error_number != 0 && error_number != EINVAL) s.error = error_number;
+  return s.error;
 }
 
 void ReplacedFile::abandon() {
-  if (state_->file != nullptr) std::fclose(state_->file);
-  state_->file = nullptr;
+  if (state_ != nullptr) state_->remove_temporary();
 }
 
-bool ReplacedFile::good() const { return state_->file != nullptr && state_->error == 0; }
+bool ReplacedFile::good() const { return state_->fd >= 0 && state_->error == 0; }
+
+bool ReplacedFile::in_place() const { return state_->in_place; }

@@ -5,16 +5,25 @@
 #include <cstddef>
 #include <memory>
 
-// Writes go to a temporary file beside the target (after following symlinks
-// to the final target), which commit() renames over it. A target that exists
-// and is not a regular file (a device, a FIFO, a terminal) is written in
-// place instead. Every call returns 0 or the errno of the failure; after a
-// failure the file takes no more writes and commit() returns that failure.
-// Destroying a file that was not committed removes its temporary file.
+// open() follows symlinks to the final target, so a link stays a link and
+// its target is what gets replaced. Writes go to a temporary file with a
+// short name in the target's folder, created with the mode of the file it
+// replaces (else 0666 less the umask); commit() flushes, syncs and closes it,
+// renames it over the target and syncs the folder. A target that exists and
+// is not a regular file (a device, a FIFO, a terminal) is written in place.
+//
+// Every call returns 0 or the errno of the first failure; after a failure the
+// file takes no more writes, its temporary file is removed and commit()
+// returns that failure, the target left as it was. Destroying a file that
+// was not committed removes its temporary file. While a temporary file
+// exists, SIGINT, SIGTERM, SIGHUP and SIGPIPE remove it and then end the
+// program by the same signal.
 class ReplacedFile {
  public:
   ReplacedFile();
   ~ReplacedFile();
+  ReplacedFile(ReplacedFile&& other) noexcept;
+  ReplacedFile& operator=(ReplacedFile&& other) noexcept;
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
@@ -32,6 +41,9 @@ class ReplacedFile {
 
   // True while the file is open and nothing has failed.
   bool good() const;
+
+  // True when the output is the target itself, written in place.
+  bool in_place() const;
 
  private:
   struct State;

@@ -5,8 +5,8 @@ OutputFile report_file;
 
 bool open_report_file(const char* name) {
   // Binary mode: the report's CR LF line ends are written by the program.
-  report_file = open_output(name, "wb");
-  return report_file.file != nullptr;
+  report_file = open_output(name);
+  return output_open(report_file);
 }
 
 bool close_report_file() { return close_output(report_file); }

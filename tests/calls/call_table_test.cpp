@@ -90,7 +90,7 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
   }
   ScratchDir dir;
   const std::string name = (dir.path / "pav.dat").string();
-  OutputFile out = open_output(name.c_str(), "wb");
+  OutputFile out = open_output(name.c_str());
   write_data_file(out, table, 5);
   EXPECT_TRUE(close_output(out));
   const std::string bytes = read_file(name);

@@ -181,7 +181,7 @@ TEST(WriteReport, ReportThatCannotBeCreated) {
   write_file(dir.path / "quiet.log", read_fixture("no_calls.log"));
   fs::create_directory(dir.path / "PAV.DLY");
   const PavRun run = run_pav_binary(dir.path, {"-l", "quiet.log"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 5);
   EXPECT_EQ(run.output, banner() +
                             "Begin Binkley log processing\nEnd Binkley log processing\n\n"
                             "Error 21 opening PAV.DLY: Is a directory\n\n");
@@ -192,7 +192,7 @@ TEST(WriteReport, ReportOnAFullDevice) {
   write_file(dir.path / "test.log", read_fixture("report_example.log"));
   fs::create_symlink("/dev/full", dir.path / "PAV.DLY");
   const PavRun run = run_pav_binary(dir.path, {"-l", "test.log"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 5);
   const std::string tail =
       "Writing 4 merged records\nError 28 writing PAV.DLY: No space left on device\n\n";
   ASSERT_GE(run.output.size(), tail.size());

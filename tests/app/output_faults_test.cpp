@@ -1,0 +1,351 @@
+// pav's outputs under faults, on the real binary: each failure prints its one
+// error line and ends with its status, leaves the earlier file byte for byte
+// and no temporary file; links, modes and devices are kept as they were.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_run.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kEarlierData[] = "earlier pav.dat";
+constexpr char kEarlierReport[] = "earlier PAV.DLY";
+
+// A folder holding the log, an earlier pav.dat and an earlier PAV.DLY.
+struct RunFolder {
+  ScratchDir dir;
+  RunFolder() {
+    write_file(dir.path / "test.log", read_fixture("report_example.log"));
+    write_file(dir.path / "pav.dat", kEarlierData);
+    write_file(dir.path / "PAV.DLY", kEarlierReport);
+  }
+  ChildRun run(const ChildOptions& options = {}) const {
+    return run_child(dir.path, PAV_BINARY, {"-l", "test.log"}, options);
+  }
+};
+
+// What a run without faults prints and writes.
+struct CleanRun {
+  std::string output;
+  std::string data;
+  std::string report;
+};
+
+const CleanRun& clean_run() {
+  static const CleanRun clean = [] {
+    ScratchDir dir;
+    write_file(dir.path / "test.log", read_fixture("report_example.log"));
+    const ChildRun run = run_child(dir.path, PAV_BINARY, {"-l", "test.log"});
+    EXPECT_EQ(run.status, 0);
+    return CleanRun{run.out, read_file(dir.path / "pav.dat"), read_file(dir.path / "PAV.DLY")};
+  }();
+  return clean;
+}
+
+constexpr char kNeedsADeviceNode[] = "needs to make a device node (root)";
+
+// A device like /dev/full made in the folder, so a fault in the code under
+// test can replace only this one; "/dev/full" when no node can be made.
+std::string full_device(const fs::path& folder) {
+  const fs::path node = folder / "full";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return "/dev/full";
+  return "full";
+}
+
+const std::vector<std::string> kJustTheFiles = {"PAV.DLY", "pav.dat", "test.log"};
+
+struct Fault {
+  const char* name;
+  ChildOptions options;
+  int status;
+  std::string error_line;  // printed after everything a clean run prints
+  bool data_written;       // pav.dat is the new one, else the earlier one
+};
+
+void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+
+class OutputFault : public testing::TestWithParam<Fault> {};
+
+TEST_P(OutputFault, PrintsItsLineAndLeavesTheEarlierFile) {
+  const Fault& c = GetParam();
+  const RunFolder folder;
+  const ChildRun run = folder.run(c.options);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.out, clean_run().output + c.error_line);
+  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"),
+            c.data_written ? clean_run().data : kEarlierData);
+  EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport);
+  EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+}
+
+const char kDataEio[] = "Error 5 writing pav.dat: Input/output error\n\n";
+const char kReportEio[] = "Error 5 writing PAV.DLY: Input/output error\n\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OutputFault,
+    testing::Values(
+        Fault{"DataFileSizeLimit", {.file_size_limit = 100}, 3,
+              "Error 27 writing pav.dat: File too large\n\n", false},
+        Fault{"ReportFileSizeLimit", {.file_size_limit = 1000}, 5,
+              "Error 27 writing PAV.DLY: File too large\n\n", true},
+        Fault{"DataWrite", {.env = fault_env("write:5", 1)}, 3, kDataEio, false},
+        Fault{"DataSync", {.env = fault_env("fsync:5", 1)}, 3, kDataEio, false},
+        Fault{"DataClose", {.env = fault_env("close:5", 1)}, 3, kDataEio, false},
+        Fault{"DataRename", {.env = fault_env("rename:18", 1)}, 3,
+              "Error 18 writing pav.dat: Invalid cross-device link\n\n", false},
+        Fault{"ReportWrite", {.env = fault_env("write:5", 2)}, 5, kReportEio, true},
+        Fault{"ReportSync", {.env = fault_env("fsync:5", 2)}, 5, kReportEio, true},
+        Fault{"ReportClose", {.env = fault_env("close:5", 2)}, 5, kReportEio, true},
+        Fault{"ReportRename", {.env = fault_env("rename:28", 2)}, 5,
+              "Error 28 writing PAV.DLY: No space left on device\n\n", true}));
+
+// Short and interrupted writes are continued: the files are those of a clean run.
+TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
+  for (const char* fault : {"short:0", "eintr:0"}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run({.env = fault_env(fault, nth)});
+      EXPECT_EQ(run.status, 0) << fault << nth;
+      EXPECT_EQ(run.out, clean_run().output) << fault << nth;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << fault << nth;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << fault << nth;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << fault << nth;
+    }
+  }
+}
+
+// A failed sync of the folder comes after the rename: the new pav.dat stands,
+// but the run does not call a write that may not last a success.
+TEST(OutputFaults, FolderSyncFailureIsReported) {
+  const RunFolder folder;
+  const ChildRun run = folder.run({.env = fault_env("dirsync:5", 1)});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, clean_run().output + kDataEio);
+  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+  EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport);
+  EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+}
+
+// Each ending signal that comes while a temporary file exists removes it and
+// ends the run by that signal.
+TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run =
+          folder.run({.env = fault_env("signal:" + std::to_string(signal_number), nth)});
+      EXPECT_EQ(run.signal, signal_number) << nth;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
+          << signal_number << " " << nth;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << signal_number;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << signal_number << " " << nth;
+    }
+  }
+}
+
+TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
+  if (full_device(ScratchDir().path) == "/dev/full") GTEST_SKIP() << kNeedsADeviceNode;
+  struct Case {
+    const char* target;
+    bool link_to_full;
+    int status;
+    std::string error_line;
+  };
+  for (const Case& c : {Case{"pav.dat", false, 3, "Error 21 opening pav.dat: Is a directory\n\n"},
+                        Case{"PAV.DLY", false, 5, "Error 21 opening PAV.DLY: Is a directory\n\n"},
+                        Case{"pav.dat", true, 3,
+                             "Error 28 writing pav.dat: No space left on device\n\n"},
+                        Case{"PAV.DLY", true, 5,
+                             "Error 28 writing PAV.DLY: No space left on device\n\n"}}) {
+    const RunFolder folder;
+    const fs::path target = folder.dir.path / c.target;
+    fs::remove(target);
+    if (c.link_to_full) {
+      fs::create_symlink(full_device(folder.dir.path), target);
+    } else {
+      fs::create_directory(target);
+    }
+    const ChildRun run = folder.run();
+    EXPECT_EQ(run.status, c.status) << c.target;
+    const std::string& tail = c.error_line;
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << c.target;
+    EXPECT_EQ(run.out.find("Error"), run.out.size() - tail.size()) << "one error line";
+    const bool data_is_target = std::string(c.target) == "pav.dat";
+    if (data_is_target) {
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport);
+    } else {
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+    }
+    EXPECT_EQ(c.link_to_full ? fs::is_symlink(target) : fs::is_directory(target), true);
+    std::vector<std::string> names = kJustTheFiles;
+    if (c.link_to_full) names.insert(names.begin() + 1, "full");
+    EXPECT_EQ(names_in(folder.dir.path), names);
+    EXPECT_EQ(fs::is_character_file(folder.dir.path / "full"), c.link_to_full);
+  }
+}
+
+// A full table whose report cannot be written still says the table was full.
+TEST(OutputFaults, FullTableAndUnwrittenReportEndWithFive) {
+  ScratchDir dir;
+  std::string log = log_line("01 Jan 00:00:00", "begin");
+  for (int i = 0; i < 32768; ++i) {
+    log += log_line("01 Jan 00:00:01", "Processing node 1:2/" + std::to_string(i % 7));
+    log += log_line("01 Jan 00:00:02", "Busy");
+    log += log_line("01 Jan 00:00:03", "End of connection attempt");
+  }
+  write_file(dir.path / "big.log", log);
+  fs::create_directory(dir.path / "PAV.DLY");
+  const ChildRun run = run_child(dir.path, PAV_BINARY, {"-l", "big.log"});
+  EXPECT_EQ(run.status, 5);
+  EXPECT_NE(run.out.find("Call table full: 1 outbound calls not counted\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Error 21 opening PAV.DLY: Is a directory\n\n"), std::string::npos);
+}
+
+TEST(OutputFiles, LinksStayLinksAndTheirFinalTargetIsReplaced) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  fs::create_directory(d / "data");
+  write_file(d / "data" / "real.dat", kEarlierData);
+  fs::create_symlink("real.dat", d / "data" / "link.dat");  // relative to its own folder
+  fs::remove(d / "pav.dat");
+  fs::create_symlink("data/link.dat", d / "pav.dat");
+  fs::remove(d / "PAV.DLY");
+  fs::create_symlink("missing.dly", d / "PAV.DLY");  // a dangling link creates its target
+  const ChildRun run = folder.run();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_symlink(d / "pav.dat"));
+  EXPECT_TRUE(fs::is_symlink(d / "data" / "link.dat"));
+  EXPECT_EQ(read_file(d / "data" / "real.dat"), clean_run().data);
+  EXPECT_TRUE(fs::is_symlink(d / "PAV.DLY"));
+  EXPECT_EQ(read_file(d / "missing.dly"), clean_run().report);
+  EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "data", "missing.dly", "pav.dat",
+                                                   "test.log"}));
+  EXPECT_EQ(names_in(d / "data"), (std::vector<std::string>{"link.dat", "real.dat"}));
+}
+
+mode_t mode_of(const fs::path& file) {
+  struct stat status {};
+  ::stat(file.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+TEST(OutputFiles, ModesAreKeptAndNewFilesFollowTheUmask) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  ::chmod((d / "pav.dat").c_str(), 0600);
+  ::chmod((d / "PAV.DLY").c_str(), 0444);
+  ChildRun run = folder.run({.umask = 0});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(mode_of(d / "pav.dat"), 0600u);
+  EXPECT_EQ(mode_of(d / "PAV.DLY"), 0444u);
+  EXPECT_EQ(read_file(d / "PAV.DLY"), clean_run().report);
+  fs::remove(d / "pav.dat");
+  fs::remove(d / "PAV.DLY");
+  run = folder.run({.umask = 027});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(mode_of(d / "pav.dat"), 0640u);
+  EXPECT_EQ(mode_of(d / "PAV.DLY"), 0640u);
+}
+
+// A file system mounted on a new folder, unmounted when the object goes.
+struct Mount {
+  fs::path point;
+  bool mounted = false;
+  explicit Mount(const fs::path& at) : point(at) { fs::create_directory(point); }
+  ~Mount() {
+    if (mounted) ::umount2(point.c_str(), MNT_DETACH);
+  }
+  Mount(const Mount&) = delete;
+  Mount& operator=(const Mount&) = delete;
+};
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+#define SKIP_UNLESS_MOUNTED(ok)                                                    \
+  if (!(ok)) {                                                                     \
+    if (in_ci()) FAIL() << "cannot mount: " << std::strerror(errno);               \
+    GTEST_SKIP() << "needs to mount a file system (root in a container that may)"; \
+  }
+
+TEST(OutputFaults, FullDisk) {
+  ScratchDir dir;
+  write_file(dir.path / "test.log", read_fixture("report_example.log"));
+  Mount disk(dir.path / "disk");
+  disk.mounted = ::mount("tmpfs", disk.point.c_str(), "tmpfs", 0, "size=64k") == 0;
+  SKIP_UNLESS_MOUNTED(disk.mounted);
+  write_file(disk.point / "pav.dat", kEarlierData);
+  write_file(disk.point / "PAV.DLY", kEarlierReport);
+  write_file(disk.point / "filler", std::string(128 * 1024, 'x'));  // cut at the size
+  const ChildRun run = run_child(disk.point, PAV_BINARY, {"-l", "../test.log"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, clean_run().output + "Error 28 writing pav.dat: No space left on device\n\n");
+  EXPECT_EQ(read_file(disk.point / "pav.dat"), kEarlierData);
+  EXPECT_EQ(read_file(disk.point / "PAV.DLY"), kEarlierReport);
+  EXPECT_EQ(names_in(disk.point), (std::vector<std::string>{"PAV.DLY", "filler", "pav.dat"}));
+}
+
+TEST(OutputFaults, ReadOnlyFolder) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  Mount view(d / "ro");
+  view.mounted = ::mount(d.c_str(), view.point.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  const bool read_only =
+      view.mounted && ::mount(nullptr, view.point.c_str(), nullptr,
+                              MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  SKIP_UNLESS_MOUNTED(read_only);
+  const ChildRun run = run_child(view.point, PAV_BINARY, {"-l", "test.log"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, clean_run().output.substr(0, clean_run().output.find("Merging")) +
+                         "Error 30 opening pav.dat: Read-only file system\n\n");
+  EXPECT_EQ(read_file(d / "pav.dat"), kEarlierData);
+  EXPECT_EQ(read_file(d / "PAV.DLY"), kEarlierReport);
+  EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "pav.dat", "ro", "test.log"}));
+}
+
+// Two runs in one folder at once leave each file whole from one of them.
+TEST(OutputFiles, TwoRunsAtOnceLeaveWholeFiles) {
+  ScratchDir one;
+  ScratchDir two;
+  std::string first_log = read_fixture("report_example.log");
+  std::string second_log;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  for (int i = 0; i < 300; ++i) second_log += sample;
+  write_file(one.path / "a.log", first_log);
+  write_file(one.path / "b.log", second_log);
+  write_file(two.path / "b.log", second_log);
+  ASSERT_EQ(run_child(two.path, PAV_BINARY, {"-l", "b.log"}).status, 0);
+  const std::string data[2] = {clean_run().data, read_file(two.path / "pav.dat")};
+  const std::string report[2] = {clean_run().report, read_file(two.path / "PAV.DLY")};
+  for (int round = 0; round < 10; ++round) {
+    const std::string command = "cd '" + one.path.string() + "' && { '" PAV_BINARY
+                                "' -l a.log & '" PAV_BINARY "' -l b.log & wait; } >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string d = read_file(one.path / "pav.dat");
+    const std::string r = read_file(one.path / "PAV.DLY");
+    EXPECT_TRUE(d == data[0] || d == data[1]) << "round " << round;
+    EXPECT_TRUE(r == report[0] || r == report[1]) << "round " << round;
+    EXPECT_EQ(names_in(one.path), (std::vector<std::string>{"PAV.DLY", "a.log", "b.log",
+                                                            "pav.dat"}));
+  }
+}
+
+}  // namespace

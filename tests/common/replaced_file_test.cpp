@@ -1,0 +1,120 @@
+// ReplacedFile in the test process: streamed chunks reach the target only on
+// commit; an uncommitted, abandoned, moved or failed file leaves the target
+// and no temporary file; the errors of odd names.
+#include "common/replaced_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/child_run.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ReplacedFile, StreamedChunksReplaceTheTargetOnlyOnCommit) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.txt";
+  write_file(target, "earlier");
+  std::string expected;
+  ReplacedFile file;
+  ASSERT_EQ(file.open(target.c_str()), 0);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string chunk = std::to_string(i) + ",";
+    expected += chunk;
+    ASSERT_EQ(file.write(chunk.data(), chunk.size()), 0);
+  }
+  const std::string large(200 * 1024, 'x');  // more than the buffer at once
+  expected += large;
+  ASSERT_EQ(file.write(large.data(), large.size()), 0);
+  EXPECT_EQ(read_file(target), "earlier");
+  const std::vector<std::string> names = names_in(dir.path);
+  ASSERT_EQ(names.size(), 2u);
+  const std::string& temporary = names[0] == "out.txt" ? names[1] : names[0];
+  EXPECT_LT(temporary.size(), 16u) << temporary;
+  EXPECT_EQ(file.commit(), 0);
+  EXPECT_EQ(read_file(target), expected);
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.txt"});
+}
+
+TEST(ReplacedFile, UncommittedAbandonedOrMovedFilesLeaveTheTarget) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.txt";
+  write_file(target, "earlier");
+  const std::vector<std::string> just_the_target = {"out.txt"};
+  {
+    ReplacedFile file;
+    ASSERT_EQ(file.open(target.c_str()), 0);
+    ASSERT_EQ(file.write("new", 3), 0);
+  }
+  EXPECT_EQ(names_in(dir.path), just_the_target);
+  {
+    ReplacedFile file;
+    ASSERT_EQ(file.open(target.c_str()), 0);
+    file.abandon();
+    EXPECT_FALSE(file.good());
+    EXPECT_EQ(names_in(dir.path), just_the_target);
+  }
+  {
+    ReplacedFile first;
+    ASSERT_EQ(first.open(target.c_str()), 0);
+    ReplacedFile second = std::move(first);
+    EXPECT_TRUE(second.good());
+    ReplacedFile third;
+    ASSERT_EQ(third.open(target.c_str()), 0);
+    third = std::move(second);  // the file third held goes
+    EXPECT_EQ(names_in(dir.path).size(), 2u);
+    ASSERT_EQ(third.write("moved", 5), 0);
+    EXPECT_EQ(third.commit(), 0);
+  }
+  EXPECT_EQ(read_file(target), "moved");
+  EXPECT_EQ(names_in(dir.path), just_the_target);
+}
+
+// After a failure every call returns it and the temporary file is gone.
+TEST(ReplacedFile, AFailureSticks) {
+  ScratchDir dir;
+  if (::mknod((dir.path / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+    GTEST_SKIP() << "needs to make a device node (root)";
+  }
+  ReplacedFile file;
+  ASSERT_EQ(file.open((dir.path / "full").c_str()), 0);
+  EXPECT_TRUE(file.in_place());
+  EXPECT_EQ(file.write("x", 1), 0);  // buffered
+  EXPECT_EQ(file.commit(), ENOSPC);
+  EXPECT_FALSE(file.good());
+  EXPECT_EQ(file.write("x", 1), ENOSPC);
+  EXPECT_EQ(file.commit(), ENOSPC);
+}
+
+TEST(ReplacedFile, OddNamesGiveTheErrorsOfAnOpen) {
+  ScratchDir dir;
+  fs::create_directory(dir.path / "folder");
+  fs::create_symlink("loop.b", dir.path / "loop.a");
+  fs::create_symlink("loop.a", dir.path / "loop.b");
+  const struct {
+    std::string name;
+    int error;
+  } cases[] = {{"", ENOENT},
+               {(dir.path / "folder").string(), EISDIR},
+               {(dir.path / "missing" / "out.txt").string(), ENOENT},
+               {(dir.path / "nothing/").string(), EISDIR},
+               {(dir.path / "loop.a").string(), ELOOP}};
+  for (const auto& c : cases) {
+    ReplacedFile file;
+    EXPECT_EQ(file.open(c.name.c_str()), c.error) << c.name;
+    EXPECT_EQ(file.write("x", 1), c.error) << c.name;
+    EXPECT_EQ(file.commit(), c.error) << c.name;
+  }
+  EXPECT_EQ(names_in(dir.path), (std::vector<std::string>{"folder", "loop.a", "loop.b"}));
+}
+
+}  // namespace

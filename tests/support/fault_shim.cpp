@@ -1,0 +1,142 @@
+// A library preloaded into a program under test to make one step of writing
+// a temporary output file fail. The temporary file is the nth file the
+// program creates with O_CREAT | O_EXCL (PAV_FAULT_FILE, from 1); PAV_FAULT
+// names the fault:
+//   write:E, fsync:E, close:E, rename:E, dirsync:E  that step fails with errno E
+//                                                  (close closes the file first)
+//   short:0    every write to the file takes at most 7 bytes
+//   eintr:0    every other write to the file is interrupted before it starts
+//   signal:S   the program gets signal S when it syncs the file
+// Built without the sanitizers, for the tests only.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Fault {
+  bool read = false;
+  char step[16] = {};
+  int value = 0;
+  int nth_file = 1;
+  int files_seen = 0;
+  int file_fd = -1;
+  int dir_fd = -1;
+  bool closed = false;  // the file was closed: its rename comes next
+  int writes = 0;
+};
+
+Fault& fault() {
+  static Fault state;
+  if (!state.read) {
+    state.read = true;
+    if (const char* text = std::getenv("PAV_FAULT")) {
+      const char* colon = std::strchr(text, ':');
+      const std::size_t length = colon != nullptr ? static_cast<std::size_t>(colon - text) : 0;
+      if (length < sizeof state.step) std::memcpy(state.step, text, length);
+      if (colon != nullptr) state.value = std::atoi(colon + 1);
+    }
+    if (const char* nth = std::getenv("PAV_FAULT_FILE")) state.nth_file = std::atoi(nth);
+  }
+  return state;
+}
+
+bool is_step(const char* step) { return std::strcmp(fault().step, step) == 0; }
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+int failed(int error_number) {
+  errno = error_number;
+  return -1;
+}
+
+int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mode) {
+  using OpenAt = int (*)(int, const char*, int, ...);
+  static OpenAt real = next<OpenAt>(name);
+  const int fd = real(dir_fd, path, flags, mode);
+  Fault& f = fault();
+  if (fd >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && ++f.files_seen == f.nth_file) {
+    f.file_fd = fd;
+    f.dir_fd = dir_fd;
+  }
+  return fd;
+}
+
+}  // namespace
+
+extern "C" {
+
+int openat(int dir_fd, const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  return open_at("openat", dir_fd, path, flags, mode);
+}
+
+int openat64(int dir_fd, const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  return open_at("openat64", dir_fd, path, flags, mode);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  using Write = ssize_t (*)(int, const void*, size_t);
+  static Write real = next<Write>("write");
+  Fault& f = fault();
+  if (fd >= 0 && fd == f.file_fd) {
+    ++f.writes;
+    if (is_step("write")) return failed(f.value);
+    if (is_step("short") && size > 7) size = 7;
+    if (is_step("eintr") && f.writes % 2 == 1) return failed(EINTR);
+  }
+  return real(fd, data, size);
+}
+
+int fsync(int fd) {
+  using Fsync = int (*)(int);
+  static Fsync real = next<Fsync>("fsync");
+  Fault& f = fault();
+  if (fd >= 0 && fd == f.file_fd) {
+    if (is_step("fsync")) return failed(f.value);
+    if (is_step("signal")) ::raise(f.value);
+  }
+  if (fd >= 0 && fd == f.dir_fd && f.closed && is_step("dirsync")) return failed(f.value);
+  return real(fd);
+}
+
+int close(int fd) {
+  using Close = int (*)(int);
+  static Close real = next<Close>("close");
+  Fault& f = fault();
+  if (fd >= 0 && fd == f.file_fd) {
+    f.file_fd = -1;
+    f.closed = true;
+    const int result = real(fd);
+    if (is_step("close")) return failed(f.value);
+    return result;
+  }
+  if (fd >= 0 && fd == f.dir_fd && f.closed) f.dir_fd = -1;
+  return real(fd);
+}
+
+int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) {
+  using RenameAt = int (*)(int, const char*, int, const char*);
+  static RenameAt real = next<RenameAt>("renameat");
+  Fault& f = fault();
+  if (f.closed && old_dir_fd == f.dir_fd && is_step("rename")) return failed(f.value);
+  return real(old_dir_fd, old_path, new_dir_fd, new_path);
+}
+
+}  // extern "C"

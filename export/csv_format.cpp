@@ -3,11 +3,9 @@
 
 #include "export/export_row.h"
 
-namespace {
-
-constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count,seconds,time";
-
-}  // namespace
+std::string_view csv_header() {
+  return "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+}
 
 std::string csv_field(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -19,28 +17,23 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string format_csv(const std::vector<CallRecord>& records) {
-  std::string csv = std::string(kHeader) + "\r\n";
-  for (const CallRecord& record : records) {
-    const ExportRow row = export_row(record);
-    const std::string fields[] = {
-        row.address,
-        std::to_string(record.zone),
-        std::to_string(record.net),
-        std::to_string(record.node),
-        row.month,
-        std::to_string(record.start.day),
-        row.outcome,
-        std::to_string(record.result),
-        std::to_string(record.count),
-        row.has_time ? std::to_string(row.seconds) : "",
-        row.has_time ? row.time : "",
-    };
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-      if (i > 0) csv += ',';
-      csv += csv_field(fields[i]);
-    }
-    csv += "\r\n";
-  }
-  return csv;
+void append_csv_row(std::string& csv, const CallRecord& record) {
+  const ExportRow row = export_row(record);
+  // No field of a record can hold a comma, a quote or a line end.
+  csv += row.address;
+  csv += ',' + std::to_string(record.zone);
+  csv += ',' + std::to_string(record.net);
+  csv += ',' + std::to_string(record.node);
+  csv += ',';
+  csv += row.month;
+  csv += ',' + std::to_string(record.start.day);
+  csv += ',';
+  csv += row.outcome;
+  csv += ',' + std::to_string(record.result);
+  csv += ',' + std::to_string(record.count);
+  csv += ',';
+  if (row.has_time) csv += std::to_string(row.seconds);
+  csv += ',';
+  if (row.has_time) csv += row.time;
+  csv += "\r\n";
 }

@@ -3,18 +3,24 @@
 
 #include "common/month_names.h"
 #include "common/result_type.h"
-#include "report/report_layout.h"
-#include "report/report_rows.h"
+#include "export/time_text.h"
 
 namespace {
 
 constexpr ResultType kConnect = 1;
 
+}  // namespace
+
 std::int64_t clock_seconds(const Stamp& clock) {
   return std::int64_t{clock.hour} * 3600 + std::int64_t{clock.minute} * 60 + clock.second;
 }
 
-}  // namespace
+bool row_seconds(const CallRecord& record, std::int64_t& seconds) {
+  // A Connect group's start clock holds its summed connect time.
+  if (record.result == kConnect) seconds = clock_seconds(record.start);
+  else if (record.result != 0) seconds = record.duration;
+  return record.result != 0;
+}
 
 ExportRow export_row(const CallRecord& record) {
   ExportRow row;
@@ -22,16 +28,7 @@ ExportRow export_row(const CallRecord& record) {
                 std::to_string(record.node);
   row.month = month_names[record.start.month];
   row.outcome = result_names[record.result];
-  char text[kTimeTextSize];
-  if (record.result == kConnect) {
-    // A Connect group's start clock holds its summed connect time.
-    row.has_time = true;
-    row.seconds = clock_seconds(record.start);
-    row.time = std::string(format_clock(record.start, text)).substr(0, kTimeCellWidth);
-  } else if (record.result != 0) {
-    row.has_time = true;
-    row.seconds = record.duration;
-    row.time = std::string(format_seconds(record.duration, text)).substr(0, kTimeCellWidth);
-  }
+  row.has_time = row_seconds(record, row.seconds);
+  if (row.has_time) row.time = time_text(row.seconds);
   return row;
 }

@@ -7,31 +7,13 @@
 
 namespace {
 
-std::string stamp_object(const Stamp& stamp) {
-  return "{\"month\": " + std::to_string(stamp.month) + ", \"day\": " +
-         std::to_string(stamp.day) + ", \"hour\": " + std::to_string(stamp.hour) +
-         ", \"minute\": " + std::to_string(stamp.minute) + ", \"second\": " +
-         std::to_string(stamp.second) + "}";
-}
-
-std::string record_object(const CallRecord& record) {
-  const ExportRow row = export_row(record);
-  std::string object = "  {";
-  object += "\"address\": " + json_string(row.address);
-  object += ", \"zone\": " + std::to_string(record.zone);
-  object += ", \"net\": " + std::to_string(record.net);
-  object += ", \"node\": " + std::to_string(record.node);
-  object += ", \"month\": " + json_string(row.month);
-  object += ", \"day\": " + std::to_string(record.start.day);
-  object += ", \"outcome\": " + json_string(row.outcome);
-  object += ", \"result\": " + std::to_string(record.result);
-  object += ", \"count\": " + std::to_string(record.count);
-  object += ", \"seconds\": " + (row.has_time ? std::to_string(row.seconds) : "null");
-  object += ", \"time\": " + (row.has_time ? json_string(row.time) : "null");
-  object += ", \"start\": " + stamp_object(record.start);
-  object += ", \"end\": " + stamp_object(record.end);
-  object += ", \"duration\": " + std::to_string(record.duration);
-  return object + "}";
+void append_stamp(std::string& json, const Stamp& stamp) {
+  json += "{\"month\": " + std::to_string(stamp.month);
+  json += ", \"day\": " + std::to_string(stamp.day);
+  json += ", \"hour\": " + std::to_string(stamp.hour);
+  json += ", \"minute\": " + std::to_string(stamp.minute);
+  json += ", \"second\": " + std::to_string(stamp.second);
+  json += '}';
 }
 
 }  // namespace
@@ -54,12 +36,23 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string format_json(const std::vector<CallRecord>& records) {
-  if (records.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    json += record_object(records[i]);
-    json += i + 1 < records.size() ? ",\n" : "\n";
-  }
-  return json + "]\n";
+void append_json_object(std::string& json, const CallRecord& record) {
+  const ExportRow row = export_row(record);
+  json += "  {\"address\": " + json_string(row.address);
+  json += ", \"zone\": " + std::to_string(record.zone);
+  json += ", \"net\": " + std::to_string(record.net);
+  json += ", \"node\": " + std::to_string(record.node);
+  json += ", \"month\": " + json_string(row.month);
+  json += ", \"day\": " + std::to_string(record.start.day);
+  json += ", \"outcome\": " + json_string(row.outcome);
+  json += ", \"result\": " + std::to_string(record.result);
+  json += ", \"count\": " + std::to_string(record.count);
+  json += ", \"seconds\": " + (row.has_time ? std::to_string(row.seconds) : "null");
+  json += ", \"time\": " + (row.has_time ? json_string(row.time) : "null");
+  json += ", \"stored\": {\"start\": ";
+  append_stamp(json, record.start);
+  json += ", \"end\": ";
+  append_stamp(json, record.end);
+  json += ", \"duration\": " + std::to_string(record.duration);
+  json += "}}";
 }

@@ -1,63 +1,50 @@
 // Writing the export; see output_target.h.
 #include "export/output_target.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
-
-std::string failure(const char* what, const std::string& name, int error_number) {
-  return "pav-export: " + std::string(what) + " " + name + ": " + std::strerror(error_number);
+std::string OutputTarget::failure(int error_number) const {
+  return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
+         ": " + std::strerror(error_number);
 }
 
-bool write_all(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+bool OutputTarget::open(const std::string& name, std::string& error) {
+  name_ = is_standard_output(name) ? std::string() : name;
+  if (name_.empty()) return true;
+  if (const int failed = file_.open(name_.c_str()); failed != 0) {
+    error = failure(failed);
+    return false;
+  }
+  return true;
+}
+
+bool OutputTarget::write(std::string_view bytes, std::string& error) {
+  if (!name_.empty()) {
+    if (const int failed = file_.write(bytes.data(), bytes.size()); failed != 0) {
+      error = failure(failed);
+      return false;
+    }
+    return true;
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
+    if (wrote < 0) {
+      error = failure(errno);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
   return true;
 }
 
-// The mode a newly created file gets: 0666 less the umask.
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
-
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = failure("cannot create a temporary file beside", path, errno);
-    return false;
-  }
-  const bool written = ::fchmod(fd, new_file_mode()) == 0 && write_all(fd, text) &&
-                       ::fsync(fd) == 0;
-  const int write_errno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = failure("cannot write", path, written && closed ? errno : write_errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool write_standard_output(const std::string& text, std::string& error) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    error = failure("cannot write", "standard output", errno);
+bool OutputTarget::commit(std::string& error) {
+  if (name_.empty()) return true;
+  if (const int failed = file_.commit(); failed != 0) {
+    error = failure(failed);
     return false;
   }
   return true;

@@ -1,7 +1,10 @@
 // CSV of pav.dat; see csv_format.h.
 #include "export/csv_format.h"
 
+#include "common/month_names.h"
+#include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/text_append.h"
 
 std::string_view csv_header() {
   return "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
@@ -18,22 +21,27 @@ std::string csv_field(std::string_view text) {
 }
 
 void append_csv_row(std::string& csv, const CallRecord& record) {
-  const ExportRow row = export_row(record);
   // No field of a record can hold a comma, a quote or a line end.
-  csv += row.address;
-  csv += ',' + std::to_string(record.zone);
-  csv += ',' + std::to_string(record.net);
-  csv += ',' + std::to_string(record.node);
+  append_address(csv, record.zone, record.net, record.node);
+  for (const std::int16_t number : {record.zone, record.net, record.node}) {
+    csv += ',';
+    append_number(csv, number);
+  }
   csv += ',';
-  csv += row.month;
-  csv += ',' + std::to_string(record.start.day);
+  csv += month_names[record.start.month];
   csv += ',';
-  csv += row.outcome;
-  csv += ',' + std::to_string(record.result);
-  csv += ',' + std::to_string(record.count);
+  append_number(csv, record.start.day);
   csv += ',';
-  if (row.has_time) csv += std::to_string(row.seconds);
+  csv += result_names[record.result];
   csv += ',';
-  if (row.has_time) csv += row.time;
+  append_number(csv, record.result);
+  csv += ',';
+  append_number(csv, record.count);
+  csv += ',';
+  std::int64_t seconds = 0;
+  const bool has_time = row_seconds(record, seconds);
+  if (has_time) append_number(csv, seconds);
+  csv += ',';
+  if (has_time) append_time_text(csv, seconds);
   csv += "\r\n";
 }

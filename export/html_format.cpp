@@ -43,10 +43,10 @@ h2 { font-size: 1.15rem; margin: 1.5rem 0 0.5rem; }
     radial-gradient(farthest-side at 100% 50%, rgba(0,0,0,0.3), rgba(0,0,0,0)) right / 0.8rem 100% no-repeat scroll; }
 .hint { display: none; margin: 0.25rem 0 0; color: #555; font-size: 0.85rem; }
 @media (max-width: 48rem) { .hint { display: block; } }
+@media (max-width: 30rem) { body { padding: 0.5rem; } table { font-size: 0.8rem; } th, td { padding: 0.25rem 0.3rem; } }
 table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabular-nums; font-size: 0.9rem; }
 th, td { padding: 0.3rem 0.45rem; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
-#outcomes td:first-child { white-space: normal; }
 .nodes th:first-child, .nodes td:first-child { position: sticky; left: 0; background: #fff; }
 thead th { border-bottom: 2px solid #555; }
 tfoot td { font-weight: bold; border-top: 2px solid #555; }

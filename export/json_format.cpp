@@ -3,16 +3,24 @@
 
 #include <cstdio>
 
+#include "common/month_names.h"
+#include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/text_append.h"
 
 namespace {
 
+void append_field(std::string& json, const char* name, std::int64_t number) {
+  json += name;
+  append_number(json, number);
+}
+
 void append_stamp(std::string& json, const Stamp& stamp) {
-  json += "{\"month\": " + std::to_string(stamp.month);
-  json += ", \"day\": " + std::to_string(stamp.day);
-  json += ", \"hour\": " + std::to_string(stamp.hour);
-  json += ", \"minute\": " + std::to_string(stamp.minute);
-  json += ", \"second\": " + std::to_string(stamp.second);
+  append_field(json, "{\"month\": ", stamp.month);
+  append_field(json, ", \"day\": ", stamp.day);
+  append_field(json, ", \"hour\": ", stamp.hour);
+  append_field(json, ", \"minute\": ", stamp.minute);
+  append_field(json, ", \"second\": ", stamp.second);
   json += '}';
 }
 
@@ -37,22 +45,32 @@ std::string json_string(std::string_view text) {
 }
 
 void append_json_object(std::string& json, const CallRecord& record) {
-  const ExportRow row = export_row(record);
-  json += "  {\"address\": " + json_string(row.address);
-  json += ", \"zone\": " + std::to_string(record.zone);
-  json += ", \"net\": " + std::to_string(record.net);
-  json += ", \"node\": " + std::to_string(record.node);
-  json += ", \"month\": " + json_string(row.month);
-  json += ", \"day\": " + std::to_string(record.start.day);
-  json += ", \"outcome\": " + json_string(row.outcome);
-  json += ", \"result\": " + std::to_string(record.result);
-  json += ", \"count\": " + std::to_string(record.count);
-  json += ", \"seconds\": " + (row.has_time ? std::to_string(row.seconds) : "null");
-  json += ", \"time\": " + (row.has_time ? json_string(row.time) : "null");
+  // The names of months and outcomes and the address need no escapes.
+  json += "  {\"address\": \"";
+  append_address(json, record.zone, record.net, record.node);
+  append_field(json, "\", \"zone\": ", record.zone);
+  append_field(json, ", \"net\": ", record.net);
+  append_field(json, ", \"node\": ", record.node);
+  json += ", \"month\": \"";
+  json += month_names[record.start.month];
+  append_field(json, "\", \"day\": ", record.start.day);
+  json += ", \"outcome\": \"";
+  json += result_names[record.result];
+  append_field(json, "\", \"result\": ", record.result);
+  append_field(json, ", \"count\": ", record.count);
+  std::int64_t seconds = 0;
+  if (row_seconds(record, seconds)) {
+    append_field(json, ", \"seconds\": ", seconds);
+    json += ", \"time\": \"";
+    append_time_text(json, seconds);
+    json += '"';
+  } else {
+    json += ", \"seconds\": null, \"time\": null";
+  }
   json += ", \"stored\": {\"start\": ";
   append_stamp(json, record.start);
   json += ", \"end\": ";
   append_stamp(json, record.end);
-  json += ", \"duration\": " + std::to_string(record.duration);
+  append_field(json, ", \"duration\": ", record.duration);
   json += "}}";
 }

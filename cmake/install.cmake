@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 install(TARGETS pav pav-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/pav.1 man/pav-export.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md examples/sample.log DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/pav-export-sample.png docs/pav-export-month.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_PACKAGE_NAME pav)
 set(CPACK_PACKAGE_VERSION 1.01)

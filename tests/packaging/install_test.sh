@@ -13,6 +13,11 @@ for file in bin/pav bin/pav-export share/man/man1/pav.1 share/man/man1/pav-expor
     share/doc/pav/README.md share/doc/pav/sample.log; do
   [[ -f $work/prefix/$file ]] || fail "cmake --install put no $file"
 done
+# Every picture the installed README shows is installed beside it.
+doc=$work/prefix/share/doc/pav
+for image in $(grep -o '!\[[^]]*\]([^)]*)' "$doc/README.md" | sed 's/.*(\(.*\))/\1/'); do
+  [[ -f $doc/$image ]] || fail "the installed README shows $image, which is not installed"
+done
 version=$("$work/prefix/bin/pav" --version)
 [[ $version == "pav (Tallimor) 1.01" ]] || fail "installed pav --version says: $version"
 version=$("$work/prefix/bin/pav-export" --version)

@@ -60,7 +60,8 @@ License: MIT
 # The README with the image it shows, at the same place relative to it.
 install(FILES README.md examples/sample.log ${PROJECT_BINARY_DIR}/doc/copyright ${pav_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/pav-export-sample.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES docs/pav-export-sample.png docs/pav-export-month.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # Shell completion, where each shell looks for it.
 install(FILES completion/pav.bash RENAME pav

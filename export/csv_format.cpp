@@ -1,13 +1,14 @@
 // CSV of pav.dat; see csv_format.h.
 #include "export/csv_format.h"
 
+#include "common/month_names.h"
+#include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/text_append.h"
 
-namespace {
-
-constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count,seconds,time";
-
-}  // namespace
+std::string_view csv_header() {
+  return "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+}
 
 std::string csv_field(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -19,28 +20,28 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string format_csv(const std::vector<CallRecord>& records) {
-  std::string csv = std::string(kHeader) + "\r\n";
-  for (const CallRecord& record : records) {
-    const ExportRow row = export_row(record);
-    const std::string fields[] = {
-        row.address,
-        std::to_string(record.zone),
-        std::to_string(record.net),
-        std::to_string(record.node),
-        row.month,
-        std::to_string(record.start.day),
-        row.outcome,
-        std::to_string(record.result),
-        std::to_string(record.count),
-        row.has_time ? std::to_string(row.seconds) : "",
-        row.has_time ? row.time : "",
-    };
-    for (std::size_t i = 0; i < std::size(fields); ++i) {
-      if (i > 0) csv += ',';
-      csv += csv_field(fields[i]);
-    }
-    csv += "\r\n";
+void append_csv_row(std::string& csv, const CallRecord& record) {
+  // No field of a record can hold a comma, a quote or a line end.
+  append_address(csv, record.zone, record.net, record.node);
+  for (const std::int16_t number : {record.zone, record.net, record.node}) {
+    csv += ',';
+    append_number(csv, number);
   }
-  return csv;
+  csv += ',';
+  csv += month_names[record.start.month];
+  csv += ',';
+  append_number(csv, record.start.day);
+  csv += ',';
+  csv += result_names[record.result];
+  csv += ',';
+  append_number(csv, record.result);
+  csv += ',';
+  append_number(csv, record.count);
+  csv += ',';
+  std::int64_t seconds = 0;
+  const bool has_time = row_seconds(record, seconds);
+  if (has_time) append_number(csv, seconds);
+  csv += ',';
+  if (has_time) append_time_text(csv, seconds);
+  csv += "\r\n";
 }

@@ -3,12 +3,14 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calls/call_record.h"
 
-// The whole CSV text of the records, header first.
-std::string format_csv(const std::vector<CallRecord>& records);
+// The header row with its line end.
+std::string_view csv_header();
+
+// Appends the row of one checked record, with its line end.
+void append_csv_row(std::string& csv, const CallRecord& record);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

@@ -1,22 +1,54 @@
-// Reading pav.dat for the export: the file's bytes, checked and decoded into
-// call records, with the error line for anything that is not a pav.dat.
+// Reading pav.dat for the export, record by record: each record is checked
+// as it is read, so the first bad one is reported at once, in constant memory.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calls/call_record.h"
 
-// Reads the whole named file, or standard input for "-". False, with error
-// set to "pav-export: cannot open NAME: REASON" (or "cannot read"), when that
-// fails.
-bool read_dat_bytes(const char* name, std::string& bytes, std::string& error);
+enum class DatStep { kRecord, kEnd, kFault };
 
-// Decodes the bytes as pav.dat records in file order. False, with error set
-// to the line that says what is wrong, when the length is not a whole number
-// of 30-byte records or a record holds a result outside 0 to 7, a month
-// outside 0 to 12 or a count below 1.
+// One open pav.dat (or standard input for "-"), read in blocks. The error
+// lines name the file as input_display_name gives it.
+class DatReader {
+ public:
+  DatReader() = default;
+  ~DatReader();
+  DatReader(const DatReader&) = delete;
+  DatReader& operator=(const DatReader&) = delete;
+
+  // Opens the file. False, with error set to "pav-export: cannot open NAME:
+  // REASON", or to the length line when a regular file's size is not a whole
+  // number of records.
+  bool open(const char* name, std::string& error);
+
+  // The next record, checked: kRecord with record set, kEnd after the last
+  // one, or kFault with error set to the line that says what is wrong (a bad
+  // record, a length that is not a whole number of records, a failed read).
+  DatStep next(CallRecord& record, std::string& error);
+
+  // True when the open file is a regular file, which can be read again.
+  bool regular() const { return regular_; }
+
+ private:
+  bool fill(std::string& error);
+
+  int fd_ = -1;
+  bool owns_fd_ = false;
+  bool regular_ = false;
+  std::string name_;            // as the messages show it
+  std::vector<char> block_;
+  std::size_t at_ = 0, end_ = 0;  // unread bytes of the block
+  std::uint64_t bytes_read_ = 0;
+  std::size_t records_read_ = 0;
+};
+
+// Decodes bytes held in memory as pav.dat records in file order, with the
+// same checks and error lines as DatReader.
 bool decode_dat_records(std::string_view bytes, std::string_view name,
                         std::vector<CallRecord>& records, std::string& error);
 

@@ -1,131 +1,114 @@
-// The pav-export command line; see export_command.h.
+// pav-export's run; see export_command.h.
 #include "export/export_command.h"
 
-#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "common/version.h"
-#include "export/csv_format.h"
 #include "export/dat_input.h"
-#include "export/html_format.h"
-#include "export/json_format.h"
+#include "export/export_options.h"
 #include "export/output_target.h"
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitBadInput = 1;
-constexpr int kExitBadCommandLine = 2;
+// Text is handed to the output in pieces of about this size.
+constexpr std::size_t kPieceSize = 64 * 1024;
 
-constexpr char kUsage[] =
-    "Usage: pav-export [--format=csv|json|html] [-o FILE] [DATFILE]\n"
-    "Writes the records of pav.dat (DATFILE, default pav.dat; - reads standard input)\n"
-    "as CSV, JSON or a web page, to FILE or to standard output.\n"
-    "\n"
-    "  -f, --format=FORMAT  csv, json or html; by default taken from the\n"
-    "                       extension of FILE (.csv, .json, .html, .htm), else csv\n"
-    "  -o, --output=FILE    write to FILE, replaced only when complete\n"
-    "  -h, --help           show this help and exit\n"
-    "  -V, --version        show the version and exit\n";
-
-struct ExportOptions {
-  std::optional<ExportFormat> format;
-  std::string output;  // empty for standard output
-  std::string input = "pav.dat";
+struct FileId {
+  dev_t device;
+  ino_t inode;
 };
 
-std::optional<ExportFormat> format_named(std::string_view name) {
-  if (name == "csv") return ExportFormat::kCsv;
-  if (name == "json") return ExportFormat::kJson;
-  if (name == "html") return ExportFormat::kHtml;
-  return std::nullopt;
+// The regular file at the name (symlinks followed), or at standard input for "-".
+std::optional<FileId> regular_file_at(const std::string& name) {
+  struct stat status {};
+  const int got = name == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(name.c_str(), &status);
+  if (got != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return FileId{status.st_dev, status.st_ino};
 }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-ExportFormat format_of_file(std::string_view path) {
-  if (ends_with(path, ".json")) return ExportFormat::kJson;
-  if (ends_with(path, ".html") || ends_with(path, ".htm")) return ExportFormat::kHtml;
-  return ExportFormat::kCsv;
-}
-
-int usage_error(const char* message) {
-  if (message != nullptr) std::fprintf(stderr, "pav-export: %s\n", message);
-  std::fputs(kUsage, stderr);
-  return kExitBadCommandLine;
-}
-
-// Parses the arguments into options; returns an exit status when the run
-// ends here (help, version, bad command line), or nothing to go on.
-std::optional<int> parse_options(int argc, char** argv, ExportOptions& options) {
-  static const option kLongOptions[] = {
-      {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
-      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
-  };
-  optind = 1;
-  opterr = 0;
-  int option_char = 0;
-  while ((option_char = getopt_long(argc, argv, "+f:o:hV", kLongOptions, nullptr)) != -1) {
-    switch (option_char) {
-      case 'f':
-        options.format = format_named(optarg);
-        if (!options.format) return usage_error("the format must be csv, json or html");
-        break;
-      case 'o':
-        if (*optarg == '\0') return usage_error("the output file needs a name");
-        options.output = optarg;
-        break;
-      case 'h':
-        std::fputs(kUsage, stdout);
-        return kExitDone;
-      case 'V':
-        std::printf("pav-export (Tallimor) %s\n", kPavVersion);
-        return kExitDone;
-      default:
-        return usage_error("unknown option or missing value");
-    }
+// True when the output names a regular file that is also one of the inputs.
+// Devices and pipes may be both: reading one does not harm writing the other.
+bool output_is_an_input(const ExportOptions& options) {
+  if (OutputTarget::is_standard_output(options.output)) return false;
+  const std::optional<FileId> output = regular_file_at(options.output);
+  if (!output) return false;
+  for (const std::string& input : options.inputs) {
+    const std::optional<FileId> file = regular_file_at(input);
+    if (file && file->device == output->device && file->inode == output->inode) return true;
   }
-  if (argc - optind > 1) return usage_error("only one DATFILE may be named");
-  if (argc - optind == 1) options.input = argv[optind];
-  return std::nullopt;
+  return false;
+}
+
+// Reads the leading inputs that are regular files through once, checking
+// every record, so that their faults are found before a byte is written.
+// It stops at the first input it cannot read twice (standard input, a pipe,
+// a device), which is checked as it is exported. False with error set.
+bool check_ahead(const std::vector<std::string>& inputs, std::string& error) {
+  for (const std::string& input : inputs) {
+    if (input == "-") return true;
+    struct stat status {};
+    const bool missing = ::stat(input.c_str(), &status) != 0;
+    if (!missing && !S_ISREG(status.st_mode)) return true;
+    // A name that cannot be opened says so here, before the output is opened.
+    DatReader reader;
+    if (!reader.open(input.c_str(), error)) return false;
+    if (missing) return true;
+    CallRecord record;
+    DatStep step;
+    while ((step = reader.next(record, error)) == DatStep::kRecord) {
+    }
+    if (step == DatStep::kFault) return false;
+  }
+  return true;
+}
+
+// Formats every record of every input into the target. False with error set.
+bool export_records(const ExportOptions& options, OutputTarget& target, std::string& error) {
+  std::vector<std::string> sources;
+  for (const std::string& input : options.inputs) sources.push_back(input_display_name(input.c_str()));
+  RecordFormatter formatter(options.format, std::move(sources));
+  std::string text;
+  formatter.begin(text);
+  for (const std::string& input : options.inputs) {
+    DatReader reader;
+    if (!reader.open(input.c_str(), error)) return false;
+    CallRecord record;
+    DatStep step;
+    while ((step = reader.next(record, error)) == DatStep::kRecord) {
+      formatter.add(record, text);
+      if (text.size() >= kPieceSize) {
+        if (!target.write(text, error)) return false;
+        text.clear();
+      }
+    }
+    if (step == DatStep::kFault) return false;
+  }
+  formatter.finish(text);
+  return target.write(text, error) && target.commit(error);
 }
 
 }  // namespace
 
-std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           std::string_view source) {
-  switch (format) {
-    case ExportFormat::kJson: return format_json(records);
-    case ExportFormat::kHtml: return format_html(records, source);
-    case ExportFormat::kCsv: break;
-  }
-  return format_csv(records);
-}
-
 int run_export(int argc, char** argv) {
-  ExportOptions options;
-  if (const std::optional<int> status = parse_options(argc, argv, options)) return *status;
-  const ExportFormat format =
-      options.format.value_or(options.output.empty() ? ExportFormat::kCsv
-                                                     : format_of_file(options.output));
-  const std::string name = input_display_name(options.input.c_str());
-  std::string bytes;
-  std::vector<CallRecord> records;
+  const ParsedCommandLine parsed = parse_command_line(argc, argv);
+  if (parsed.status) return *parsed.status;
+  const ExportOptions& options = parsed.options;
+  if (output_is_an_input(options)) {
+    std::fprintf(stderr, "pav-export: the output %s is the input\n", options.output.c_str());
+    return kExitBadCommandLine;
+  }
   std::string error;
-  // Everything is checked and formatted before a byte is written.
-  const bool done =
-      read_dat_bytes(options.input.c_str(), bytes, error) &&
-      decode_dat_records(bytes, name, records, error) &&
-      (options.output.empty()
-           ? write_standard_output(format_records(records, format, name), error)
-           : write_file_atomically(options.output, format_records(records, format, name), error));
-  if (done) return kExitDone;
+  OutputTarget target;
+  if (check_ahead(options.inputs, error) && target.open(options.output, error) &&
+      export_records(options, target, error)) {
+    return kExitDone;
+  }
   std::fprintf(stderr, "%s\n", error.c_str());
   return kExitBadInput;
 }

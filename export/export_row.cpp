@@ -1,37 +1,24 @@
-// The words and numbers of an exported row; see export_row.h.
+// The report's Time column of an exported row; see export_row.h.
 #include "export/export_row.h"
 
-#include "common/month_names.h"
 #include "common/result_type.h"
-#include "report/report_layout.h"
-#include "report/report_rows.h"
 
 namespace {
 
 constexpr ResultType kConnect = 1;
 
+}  // namespace
+
 std::int64_t clock_seconds(const Stamp& clock) {
   return std::int64_t{clock.hour} * 3600 + std::int64_t{clock.minute} * 60 + clock.second;
 }
 
-}  // namespace
-
-ExportRow export_row(const CallRecord& record) {
-  ExportRow row;
-  row.address = std::to_string(record.zone) + ":" + std::to_string(record.net) + "/" +
-                std::to_string(record.node);
-  row.month = month_names[record.start.month];
-  row.outcome = result_names[record.result];
-  char text[kTimeTextSize];
+bool row_seconds(const CallRecord& record, std::int64_t& seconds) {
+  // A Connect group's start clock holds its summed connect time.
   if (record.result == kConnect) {
-    // A Connect group's start clock holds its summed connect time.
-    row.has_time = true;
-    row.seconds = clock_seconds(record.start);
-    row.time = std::string(format_clock(record.start, text)).substr(0, kTimeCellWidth);
+    seconds = clock_seconds(record.start);
   } else if (record.result != 0) {
-    row.has_time = true;
-    row.seconds = record.duration;
-    row.time = std::string(format_seconds(record.duration, text)).substr(0, kTimeCellWidth);
+    seconds = record.duration;
   }
-  return row;
+  return record.result != 0;
 }

@@ -2,12 +2,14 @@
 #include "export/html_format.h"
 
 #include <algorithm>
-#include <string>
 
-#include "common/month_names.h"
 #include "common/result_type.h"
 #include "common/version.h"
-#include "export/summary.h"
+#include "export/date_chart.h"
+#include "export/date_order.h"
+#include "export/html_escape.h"
+#include "export/plural.h"
+#include "export/time_text.h"
 
 namespace {
 
@@ -26,30 +28,38 @@ constexpr const char* kOutcomeColours[kResultTypeCount] = {
 
 constexpr ResultType kConnect = 1;
 
+// A box that scrolls sideways shows a shadow at an edge with more beyond it
+// (the white covers move with the content, the shadows stay at the edges),
+// and on a narrow screen a line that says so.
 constexpr char kStyle[] = R"(
 :root { color-scheme: light; font-family: system-ui, sans-serif; line-height: 1.4; }
 body { margin: 0; padding: 1rem; color: #1a1a1a; background: #fff; }
-main { max-width: 60rem; margin: 0 auto; }
+main { max-width: 72rem; margin: 0 auto; }
 h1 { font-size: 1.5rem; margin: 0 0 0.25rem; }
 h2 { font-size: 1.15rem; margin: 1.5rem 0 0.5rem; }
-.scroll { overflow-x: auto; }
-table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabular-nums; }
-table { font-size: 0.9rem; }
+.scroll { overflow-x: auto;
+  background: linear-gradient(to right, #fff 30%, rgba(255,255,255,0)) left / 2rem 100% no-repeat local,
+    linear-gradient(to left, #fff 30%, rgba(255,255,255,0)) right / 2rem 100% no-repeat local,
+    radial-gradient(farthest-side at 0 50%, rgba(0,0,0,0.3), rgba(0,0,0,0)) left / 0.8rem 100% no-repeat scroll,
+    radial-gradient(farthest-side at 100% 50%, rgba(0,0,0,0.3), rgba(0,0,0,0)) right / 0.8rem 100% no-repeat scroll; }
+.hint { display: none; margin: 0.25rem 0 0; color: #555; font-size: 0.85rem; }
+@media (max-width: 48rem) { .hint { display: block; } }
+@media (max-width: 30rem) { body { padding: 0.5rem; } table { font-size: 0.8rem; } th, td { padding: 0.25rem 0.3rem; } }
+table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabular-nums; font-size: 0.9rem; }
 th, td { padding: 0.3rem 0.45rem; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
+.nodes th:first-child, .nodes td:first-child { position: sticky; left: 0; background: #fff; }
 thead th { border-bottom: 2px solid #555; }
 tfoot td { font-weight: bold; border-top: 2px solid #555; }
 .swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em; vertical-align: baseline; border: 1px solid #555; }
-svg { display: block; width: 100%; height: auto; }
+#share { display: block; width: 100%; height: auto; }
+#chart { display: block; }
 .legend { list-style: none; padding: 0; margin: 0.5rem 0; display: flex; flex-wrap: wrap; gap: 0.25rem 1rem; }
+.note { color: #555; font-size: 0.9rem; margin: 0.25rem 0 0; }
 .empty { padding: 1rem; border: 2px solid #D55E00; font-size: 1.1rem; }
 footer { margin-top: 2rem; color: #555; font-size: 0.85rem; }
-@media print { body { padding: 0; } .scroll { overflow: visible; } a { color: inherit; } }
+@media print { body { padding: 0; } .scroll { overflow: visible; } .hint { display: none; } }
 )";
-
-std::string date_text(int month, int day) {
-  return std::string(month_names[month]) + " " + std::to_string(day);
-}
 
 std::string swatch(int result) {
   return std::string("<span class=\"swatch\" style=\"background:") + kOutcomeColours[result] +
@@ -60,26 +70,37 @@ std::string cell(const std::string& text, const char* name) {
   return std::string("<td data-field=\"") + name + "\">" + html_escape(text) + "</td>";
 }
 
-std::string dates_covered(const Summary& summary) {
-  const DateTotals& first = summary.dates.front();
-  const DateTotals& last = summary.dates.back();
-  if (summary.dates.size() == 1) return date_text(first.month, first.day);
-  return date_text(first.month, first.day) + " to " + date_text(last.month, last.day);
+std::string scrolling(const std::string& content, const char* hint) {
+  return "<div class=\"scroll\">" + content + "</div><p class=\"hint\">" + hint + "</p>";
 }
 
-// One bar the width of the chart, split by outcome in proportion to the counts.
+std::string dates_covered(const std::vector<DateTotals>& dates) {
+  const std::string first = date_text(dates.front().month, dates.front().day);
+  if (dates.size() == 1) return first;
+  return first + " to " + date_text(dates.back().month, dates.back().day);
+}
+
+std::string sources_text(const std::vector<std::string>& sources) {
+  if (sources.size() == 1) return sources.front();
+  return grouped(static_cast<std::int64_t>(sources.size())) + " files, " + sources.front() +
+         " to " + sources.back();
+}
+
+// One bar the width of the page, split by outcome in proportion to the counts.
 std::string share_bar(const OutcomeTotals& totals) {
   const std::int64_t attempts = totals.attempts();
   std::string svg =
-      "<svg viewBox=\"0 0 1000 40\" role=\"img\" aria-label=\"Share of each outcome\">";
+      "<svg id=\"share\" viewBox=\"0 0 1000 40\" preserveAspectRatio=\"none\" role=\"img\" "
+      "aria-label=\"Share of each outcome\">";
   double x = 0;
   for (int i = 0; i < kResultTypeCount; ++i) {
     if (totals.counts[i] == 0) continue;
-    const double width = 1000.0 * static_cast<double>(totals.counts[i]) / static_cast<double>(attempts);
+    const double width =
+        1000.0 * static_cast<double>(totals.counts[i]) / static_cast<double>(attempts);
     svg += "<rect x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" + std::to_string(width) +
            "\" height=\"40\" fill=\"" + kOutcomeColours[i] + "\"><title>" +
-           html_escape(result_names[i]) + ": " + std::to_string(totals.counts[i]) +
-           " attempts, " + percent_text(totals.counts[i], attempts) + " %</title></rect>";
+           html_escape(result_names[i]) + ": " + attempts_text(totals.counts[i]) + ", " +
+           percent_text(totals.counts[i], attempts) + " %</title></rect>";
     x += width;
   }
   return svg + "</svg>";
@@ -88,7 +109,7 @@ std::string share_bar(const OutcomeTotals& totals) {
 std::string outcome_table(const OutcomeTotals& totals) {
   const std::int64_t attempts = totals.attempts();
   std::string html =
-      "<div class=\"scroll\"><table id=\"outcomes\"><thead><tr><th>Outcome</th><th>Attempts</th>"
+      "<table id=\"outcomes\"><thead><tr><th>Outcome</th><th>Attempts</th>"
       "<th>Share (%)</th><th>Time</th></tr></thead><tbody>";
   for (int i = 0; i < kResultTypeCount; ++i) {
     if (totals.counts[i] == 0) continue;
@@ -96,11 +117,11 @@ std::string outcome_table(const OutcomeTotals& totals) {
             swatch(i) + html_escape(result_names[i]) + "</td>" +
             cell(std::to_string(totals.counts[i]), "count") +
             cell(percent_text(totals.counts[i], attempts), "share") +
-            cell(i == 0 ? "" : clock_text(totals.seconds[i]), "time") + "</tr>";
+            cell(i == 0 ? "" : time_text(totals.seconds[i]), "time") + "</tr>";
   }
   html += "</tbody><tfoot><tr><td>All outcomes</td>" + cell(std::to_string(attempts), "count") +
-          cell("100.00", "share") + "<td></td></tr></tfoot></table></div>";
-  return html;
+          cell("100.00", "share") + "<td></td></tr></tfoot></table>";
+  return scrolling(html, "Scroll sideways for every column.");
 }
 
 std::string legend(const OutcomeTotals& totals) {
@@ -111,116 +132,103 @@ std::string legend(const OutcomeTotals& totals) {
   return html + "</ul>";
 }
 
-// Columns of attempts per date, each stacked by outcome.
-std::string date_chart(const Summary& summary) {
-  constexpr int kLeft = 48, kTop = 12, kPlotHeight = 200, kBottom = 48, kColumn = 28;
-  const int columns = static_cast<int>(summary.dates.size());
-  const int width = std::max(320, kLeft + columns * kColumn + 12);
-  const int height = kTop + kPlotHeight + kBottom;
-  std::int64_t highest = 1;
-  for (const DateTotals& date : summary.dates) highest = std::max(highest, date.totals.attempts());
-
-  std::string svg = "<svg viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-                    "\" style=\"max-width:" + std::to_string(width * 3 / 2) +
-                    "px\" role=\"img\" aria-label=\"Attempts per date, by outcome\" "
-                    "font-size=\"11\">";
-  // The scale: zero and the highest column.
-  const std::string base_y = std::to_string(kTop + kPlotHeight);
-  svg += "<line x1=\"" + std::to_string(kLeft) + "\" y1=\"" + base_y + "\" x2=\"" +
-         std::to_string(width - 4) + "\" y2=\"" + base_y + "\" stroke=\"#555\"/>";
-  svg += "<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + std::to_string(kTop + 4) +
-         "\" text-anchor=\"end\">" + std::to_string(highest) + "</text>";
-  svg += "<text x=\"" + std::to_string(kLeft - 6) + "\" y=\"" + base_y +
-         "\" text-anchor=\"end\">0</text>";
-
-  const int label_every = std::max(1, columns / 30);
-  for (int c = 0; c < columns; ++c) {
-    const DateTotals& date = summary.dates[static_cast<std::size_t>(c)];
-    const int x = kLeft + c * kColumn + 4;
-    double y = kTop + kPlotHeight;
-    for (int i = 0; i < kResultTypeCount; ++i) {
-      const std::int64_t count = date.totals.counts[i];
-      if (count == 0) continue;
-      const double bar = kPlotHeight * static_cast<double>(count) / static_cast<double>(highest);
-      y -= bar;
-      svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-             std::to_string(kColumn - 8) + "\" height=\"" + std::to_string(bar) + "\" fill=\"" +
-             kOutcomeColours[i] + "\"><title>" + html_escape(date_text(date.month, date.day)) +
-             ", " + html_escape(result_names[i]) + ": " + std::to_string(count) + " of " +
-             std::to_string(date.totals.attempts()) + " attempts</title></rect>";
-    }
-    if (c % label_every == 0) {
-      const int label_x = x + (kColumn - 8) / 2;
-      const int label_y = kTop + kPlotHeight + 14;
-      svg += "<text x=\"" + std::to_string(label_x) + "\" y=\"" + std::to_string(label_y) +
-             "\" text-anchor=\"end\" transform=\"rotate(-45 " + std::to_string(label_x) + " " +
-             std::to_string(label_y) + ")\">" + html_escape(date_text(date.month, date.day)) +
-             "</text>";
-    }
+// The columns of a node table; those of Connect only where a node can have any.
+std::string node_cells(const std::string& address, const OutcomeTotals& totals,
+                       bool with_connects) {
+  const std::int64_t* counts = totals.counts;
+  const std::int64_t attempts = totals.attempts();
+  const std::int64_t other = counts[0] + counts[5] + counts[6] + counts[7];
+  std::string html = cell(address, "address") + cell(std::to_string(attempts), "attempts");
+  if (with_connects) {
+    html += cell(std::to_string(counts[kConnect]), "connects") +
+            cell(percent_text(counts[kConnect], attempts), "connected");
   }
-  return svg + "</svg>";
-}
-
-std::string node_table(const Summary& summary) {
-  std::string html =
-      "<div class=\"scroll\"><table id=\"nodes\"><thead><tr><th>Node</th><th>Attempts</th>"
-      "<th>Connects</th><th>Connected (%)</th><th>Busy</th><th>No answer</th>"
-      "<th>No carrier</th><th>Other outcomes</th><th>Connect time</th></tr></thead><tbody>";
-  for (const NodeTotals& node : summary.nodes) {
-    const std::int64_t* counts = node.totals.counts;
-    const std::int64_t attempts = node.totals.attempts();
-    const std::int64_t other = counts[0] + counts[5] + counts[6] + counts[7];
-    html += "<tr>" + cell(node.address, "address") + cell(std::to_string(attempts), "attempts") +
-            cell(std::to_string(counts[kConnect]), "connects") +
-            cell(percent_text(counts[kConnect], attempts), "connected") +
-            cell(std::to_string(counts[2]), "busy") + cell(std::to_string(counts[3]), "no-answer") +
-            cell(std::to_string(counts[4]), "no-carrier") + cell(std::to_string(other), "other") +
-            cell(clock_text(node.totals.seconds[kConnect]), "connect-time") + "</tr>";
-  }
-  return html + "</tbody></table></div>";
-}
-
-std::string page_body(const Summary& summary, std::string_view source) {
-  std::string html = "<h1>Outbound call attempts</h1>";
-  if (summary.dates.empty()) {
-    return html + "<p class=\"empty\" id=\"no-attempts\">There were no outbound call attempts: " +
-           html_escape(source) + " holds no records.</p>";
-  }
-  html += "<p>Dates covered: <strong id=\"dates\">" + html_escape(dates_covered(summary)) +
-          "</strong> &middot; <span id=\"attempts\">" +
-          std::to_string(summary.totals.attempts()) + "</span> attempts to " +
-          std::to_string(summary.nodes.size()) + " nodes, read from " + html_escape(source) +
-          ".</p>";
-  html += "<h2>Outcomes</h2>" + share_bar(summary.totals) + outcome_table(summary.totals);
-  html += "<h2>Attempts per date</h2>" + legend(summary.totals) + date_chart(summary);
-  html += "<h2>Nodes, most attempts first</h2>" + node_table(summary);
+  html += cell(std::to_string(counts[2]), "busy") + cell(std::to_string(counts[3]), "no-answer") +
+          cell(std::to_string(counts[4]), "no-carrier") + cell(std::to_string(other), "other");
+  if (with_connects) html += cell(time_text(totals.seconds[kConnect]), "connect-time");
   return html;
+}
+
+// The first rows of the nodes, and one row that sums up the others.
+std::string node_table(const char* id, const std::vector<const NodeTotals*>& nodes,
+                       bool with_connects) {
+  std::string html = std::string("<table class=\"nodes\" id=\"") + id +
+                     "\"><thead><tr><th>Node</th><th>Attempts</th>";
+  if (with_connects) html += "<th>Connects</th><th>Connected (%)</th>";
+  html += "<th>Busy</th><th>No answer</th><th>No carrier</th><th>Other outcomes</th>";
+  if (with_connects) html += "<th>Connect time</th>";
+  html += "</tr></thead><tbody>";
+  const std::size_t shown = std::min(nodes.size(), kNodeRowsShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    html += "<tr>" + node_cells(nodes[i]->address, nodes[i]->totals, with_connects) + "</tr>";
+  }
+  html += "</tbody>";
+  if (nodes.size() > shown) {
+    OutcomeTotals rest;
+    for (std::size_t i = shown; i < nodes.size(); ++i) rest.add(nodes[i]->totals);
+    const std::string label =
+        counted(static_cast<std::int64_t>(nodes.size() - shown), "more node");
+    html += "<tfoot><tr class=\"more\">" + node_cells(label, rest, with_connects) + "</tr></tfoot>";
+  }
+  return scrolling(html + "</table>", "Scroll sideways for every column.");
+}
+
+std::string cut_note(std::size_t nodes) {
+  if (nodes <= kNodeRowsShown) return {};
+  return "<p class=\"note\">The first " + grouped(kNodeRowsShown) + " of " +
+         counted(static_cast<std::int64_t>(nodes), "node") +
+         " are shown; the CSV and JSON exports hold every node.</p>";
+}
+
+std::string node_sections(const PageSums& sums) {
+  const std::vector<NodeTotals> nodes = sums.nodes_by_attempts();
+  std::vector<const NodeTotals*> all, silent;
+  for (const NodeTotals& node : nodes) {
+    all.push_back(&node);
+    if (node.totals.counts[kConnect] == 0) silent.push_back(&node);
+  }
+  std::string html = "<h2>Nodes, most attempts first</h2>" + node_table("nodes", all, true) +
+                     cut_note(all.size());
+  html += "<h2>Nodes never connected</h2>";
+  if (silent.empty()) {
+    return html + "<p id=\"all-connected\">Every node was connected at least once.</p>";
+  }
+  html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(silent.size()), "node") +
+          " with attempts and no Connect, most attempts first: the links to check.</p>";
+  return html + node_table("never-connected", silent, false) + cut_note(silent.size());
+}
+
+std::string page_body(const PageSums& sums, const std::vector<std::string>& sources) {
+  std::string html = "<h1>Outbound call attempts</h1>";
+  const std::vector<DateTotals> dates = in_span_order(sums.dates());
+  if (dates.empty()) {
+    return html + "<p class=\"empty\" id=\"no-attempts\">There were no outbound call attempts: " +
+           html_escape(sources_text(sources)) + (sources.size() == 1 ? " holds" : " hold") +
+           " no records.</p>";
+  }
+  const std::int64_t nodes = static_cast<std::int64_t>(sums.node_count());
+  html += "<p>Dates covered: <strong id=\"dates\">" + html_escape(dates_covered(dates)) +
+          "</strong> &middot; <span id=\"attempts\">" + attempts_text(sums.totals().attempts()) +
+          "</span> to " + counted(nodes, "node") + ", read from " +
+          html_escape(sources_text(sources)) + ".</p>";
+  html += "<h2>Outcomes</h2>" + share_bar(sums.totals()) + outcome_table(sums.totals());
+  const std::vector<ChartBar> bars = chart_bars(dates);
+  html += "<h2>Attempts per date</h2>" + legend(sums.totals());
+  if (dates.size() > kMostDailyBars) {
+    html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(dates.size()), "date") +
+            ": one bar per week, labelled by its first day.</p>";
+  }
+  html += scrolling(chart_svg(bars, kOutcomeColours), "Scroll sideways for every date.");
+  return html + node_sections(sums);
 }
 
 }  // namespace
 
-std::string html_escape(std::string_view text) {
-  std::string escaped;
-  for (char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
-
-std::string format_html(const std::vector<CallRecord>& records, std::string_view source) {
-  const Summary summary = summarize(records);
+std::string format_html(const PageSums& sums, const std::vector<std::string>& sources) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>Outbound call attempts</title>\n<style>" +
-         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" +
-         page_body(summary, source) +
+         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" + page_body(sums, sources) +
          "\n<footer>Made by pav-export " + kPavVersion +
          " from the group records of pav.dat.</footer>\n"
          "</main>\n</body>\n</html>\n";

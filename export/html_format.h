@@ -1,16 +1,17 @@
 // The web page of pav.dat: one self-contained UTF-8 page with the dates
-// covered, the totals per outcome, a chart of attempts per date and a table
-// of the nodes. No script, no fetched file or font.
+// covered, the totals per outcome, a chart of attempts per date, the nodes
+// with most attempts and the nodes never connected. No script, no fetched
+// file or font.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "calls/call_record.h"
+#include "export/summary.h"
 
-// The whole page for the records, read from the file named source.
-std::string format_html(const std::vector<CallRecord>& records, std::string_view source);
+// The most rows a node table shows; one more row sums up the rest.
+inline constexpr std::size_t kNodeRowsShown = 100;
 
-// The text with &, <, >, " and ' written as character references.
-std::string html_escape(std::string_view text);
+// The whole page for the sums of the records read from the files named by
+// sources (as the messages name them).
+std::string format_html(const PageSums& sums, const std::vector<std::string>& sources);

@@ -3,35 +3,25 @@
 
 #include <cstdio>
 
+#include "common/month_names.h"
+#include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/text_append.h"
 
 namespace {
 
-std::string stamp_object(const Stamp& stamp) {
-  return "{\"month\": " + std::to_string(stamp.month) + ", \"day\": " +
-         std::to_string(stamp.day) + ", \"hour\": " + std::to_string(stamp.hour) +
-         ", \"minute\": " + std::to_string(stamp.minute) + ", \"second\": " +
-         std::to_string(stamp.second) + "}";
+void append_field(std::string& json, const char* name, std::int64_t number) {
+  json += name;
+  append_number(json, number);
 }
 
-std::string record_object(const CallRecord& record) {
-  const ExportRow row = export_row(record);
-  std::string object = "  {";
-  object += "\"address\": " + json_string(row.address);
-  object += ", \"zone\": " + std::to_string(record.zone);
-  object += ", \"net\": " + std::to_string(record.net);
-  object += ", \"node\": " + std::to_string(record.node);
-  object += ", \"month\": " + json_string(row.month);
-  object += ", \"day\": " + std::to_string(record.start.day);
-  object += ", \"outcome\": " + json_string(row.outcome);
-  object += ", \"result\": " + std::to_string(record.result);
-  object += ", \"count\": " + std::to_string(record.count);
-  object += ", \"seconds\": " + (row.has_time ? std::to_string(row.seconds) : "null");
-  object += ", \"time\": " + (row.has_time ? json_string(row.time) : "null");
-  object += ", \"start\": " + stamp_object(record.start);
-  object += ", \"end\": " + stamp_object(record.end);
-  object += ", \"duration\": " + std::to_string(record.duration);
-  return object + "}";
+void append_stamp(std::string& json, const Stamp& stamp) {
+  append_field(json, "{\"month\": ", stamp.month);
+  append_field(json, ", \"day\": ", stamp.day);
+  append_field(json, ", \"hour\": ", stamp.hour);
+  append_field(json, ", \"minute\": ", stamp.minute);
+  append_field(json, ", \"second\": ", stamp.second);
+  json += '}';
 }
 
 }  // namespace
@@ -54,12 +44,33 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string format_json(const std::vector<CallRecord>& records) {
-  if (records.empty()) return "[]\n";
-  std::string json = "[\n";
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    json += record_object(records[i]);
-    json += i + 1 < records.size() ? ",\n" : "\n";
+void append_json_object(std::string& json, const CallRecord& record) {
+  // The names of months and outcomes and the address need no escapes.
+  json += "  {\"address\": \"";
+  append_address(json, record.zone, record.net, record.node);
+  append_field(json, "\", \"zone\": ", record.zone);
+  append_field(json, ", \"net\": ", record.net);
+  append_field(json, ", \"node\": ", record.node);
+  json += ", \"month\": \"";
+  json += month_names[record.start.month];
+  append_field(json, "\", \"day\": ", record.start.day);
+  json += ", \"outcome\": \"";
+  json += result_names[record.result];
+  append_field(json, "\", \"result\": ", record.result);
+  append_field(json, ", \"count\": ", record.count);
+  std::int64_t seconds = 0;
+  if (row_seconds(record, seconds)) {
+    append_field(json, ", \"seconds\": ", seconds);
+    json += ", \"time\": \"";
+    append_time_text(json, seconds);
+    json += '"';
+  } else {
+    json += ", \"seconds\": null, \"time\": null";
   }
-  return json + "]\n";
+  json += ", \"stored\": {\"start\": ";
+  append_stamp(json, record.start);
+  json += ", \"end\": ";
+  append_stamp(json, record.end);
+  append_field(json, ", \"duration\": ", record.duration);
+  json += "}}";
 }

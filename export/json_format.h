@@ -4,12 +4,13 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "calls/call_record.h"
 
-// The whole JSON text of the records, ending in a line feed.
-std::string format_json(const std::vector<CallRecord>& records);
+// Appends the object of one checked record, indented as an array element,
+// without a separator. The stored clocks and duration stand under "stored"
+// as the record holds them.
+void append_json_object(std::string& json, const CallRecord& record);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

@@ -1,39 +1,50 @@
 // Writing the export; see output_target.h.
 #include "export/output_target.h"
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "common/replaced_file.h"
-
-namespace {
-
-std::string failure(const char* what, const std::string& name, int error_number) {
-  return "pav-export: " + std::string(what) + " " + name + ": " + std::strerror(error_number);
+std::string OutputTarget::failure(int error_number) const {
+  return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
+         ": " + std::strerror(error_number);
 }
 
-}  // namespace
-
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error) {
-  ReplacedFile file;
-  if (const int error_number = file.open(path.c_str()); error_number != 0) {
-    error = failure(file.in_place() ? "cannot open" : "cannot create a temporary file beside",
-                    path, error_number);
-    return false;
-  }
-  int error_number = file.write(text.data(), text.size());
-  if (error_number == 0) error_number = file.commit();
-  if (error_number != 0) {
-    error = failure("cannot write", path, error_number);
+bool OutputTarget::open(const std::string& name, std::string& error) {
+  name_ = is_standard_output(name) ? std::string() : name;
+  if (name_.empty()) return true;
+  if (const int failed = file_.open(name_.c_str()); failed != 0) {
+    error = failure(failed);
     return false;
   }
   return true;
 }
 
-bool write_standard_output(const std::string& text, std::string& error) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    error = failure("cannot write", "standard output", errno);
+bool OutputTarget::write(std::string_view bytes, std::string& error) {
+  if (!name_.empty()) {
+    if (const int failed = file_.write(bytes.data(), bytes.size()); failed != 0) {
+      error = failure(failed);
+      return false;
+    }
+    return true;
+  }
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) {
+      error = failure(errno);
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+bool OutputTarget::commit(std::string& error) {
+  if (name_.empty()) return true;
+  if (const int failed = file_.commit(); failed != 0) {
+    error = failure(failed);
     return false;
   }
   return true;

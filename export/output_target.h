@@ -1,14 +1,31 @@
-// Where the export goes: standard output, or a file that is replaced only
-// once the whole new text is in place beside it.
+// Where the export goes, as it is made: standard output, or a named file
+// that replaces its target only when complete (ReplacedFile).
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// Writes the text to the named file through a temporary file in the folder
-// of its final target, renamed over it when complete (a device or a FIFO is
-// written in place). False, with error set and any earlier file left as it
-// was, when that fails.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& error);
+#include "common/replaced_file.h"
 
-// Writes the text to standard output. False, with error set, when that fails.
-bool write_standard_output(const std::string& text, std::string& error);
+class OutputTarget {
+ public:
+  // Names standard output: no name, or "-".
+  static bool is_standard_output(std::string_view name) { return name.empty() || name == "-"; }
+
+  // Opens the target. False, with error set, when a named file cannot be
+  // opened.
+  bool open(const std::string& name, std::string& error);
+
+  // Writes the bytes. False, with error set, when that fails.
+  bool write(std::string_view bytes, std::string& error);
+
+  // Ends the output: flushes standard output, or puts the finished file in
+  // the place of its target. Without a call the target stays as it was.
+  bool commit(std::string& error);
+
+ private:
+  std::string failure(int error_number) const;
+
+  std::string name_;  // empty for standard output
+  ReplacedFile file_;
+};

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <tuple>
 
 #include "export/export_row.h"
 
@@ -14,48 +12,55 @@ std::int64_t OutcomeTotals::attempts() const {
   return sum;
 }
 
+void OutcomeTotals::add(const OutcomeTotals& other) {
+  for (int i = 0; i < kResultTypeCount; ++i) {
+    counts[i] += other.counts[i];
+    seconds[i] += other.seconds[i];
+  }
+}
+
 namespace {
 
-void add_record(OutcomeTotals& totals, const CallRecord& record, const ExportRow& row) {
+void add_record(OutcomeTotals& totals, const CallRecord& record, std::int64_t seconds) {
   totals.counts[record.result] += record.count;
-  if (row.has_time) totals.seconds[record.result] += row.seconds;
+  totals.seconds[record.result] += seconds;
+}
+
+std::uint64_t node_key(const CallRecord& record) {
+  return std::uint64_t{static_cast<std::uint16_t>(record.zone)} << 32 |
+         std::uint64_t{static_cast<std::uint16_t>(record.net)} << 16 |
+         static_cast<std::uint16_t>(record.node);
 }
 
 }  // namespace
 
-Summary summarize(const std::vector<CallRecord>& records) {
-  Summary summary;
-  std::map<std::pair<int, int>, OutcomeTotals> dates;
-  std::map<std::tuple<int, int, int>, std::size_t> node_index;
-  for (const CallRecord& record : records) {
-    const ExportRow row = export_row(record);
-    add_record(summary.totals, record, row);
-    add_record(dates[{record.start.month, record.start.day}], record, row);
-    const auto key = std::make_tuple(record.zone, record.net, record.node);
-    auto [at, added] = node_index.try_emplace(key, summary.nodes.size());
-    if (added) summary.nodes.push_back(NodeTotals{row.address, {}});
-    add_record(summary.nodes[at->second].totals, record, row);
+void PageSums::add(const CallRecord& record) {
+  std::int64_t seconds = 0;
+  row_seconds(record, seconds);
+  add_record(totals_, record, seconds);
+  add_record(dates_[record.start.month * 256 + record.start.day], record, seconds);
+  auto [at, added] = node_index_.try_emplace(node_key(record), nodes_.size());
+  if (added) {
+    nodes_.push_back(NodeTotals{std::to_string(record.zone) + ":" + std::to_string(record.net) +
+                                    "/" + std::to_string(record.node),
+                                {}});
   }
-  for (const auto& [date, totals] : dates) {
-    summary.dates.push_back(DateTotals{date.first, date.second, totals});
-  }
-  std::stable_sort(summary.nodes.begin(), summary.nodes.end(),
-                   [](const NodeTotals& a, const NodeTotals& b) {
-                     return a.totals.attempts() > b.totals.attempts();
-                   });
-  return summary;
+  add_record(nodes_[at->second].totals, record, seconds);
 }
 
-std::string clock_text(std::int64_t seconds) {
-  const bool negative = seconds < 0;
-  const std::uint64_t magnitude =
-      negative ? 0u - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  char text[40];
-  std::snprintf(text, sizeof text, "%s%02llu:%02llu:%02llu", negative ? "-" : "",
-                static_cast<unsigned long long>(magnitude / 3600),
-                static_cast<unsigned long long>(magnitude / 60 % 60),
-                static_cast<unsigned long long>(magnitude % 60));
-  return text;
+std::vector<DateTotals> PageSums::dates() const {
+  std::vector<DateTotals> dates;
+  dates.reserve(dates_.size());
+  for (const auto& [key, totals] : dates_) dates.push_back(DateTotals{key / 256, key % 256, totals});
+  return dates;
+}
+
+std::vector<NodeTotals> PageSums::nodes_by_attempts() const {
+  std::vector<NodeTotals> nodes = nodes_;
+  std::stable_sort(nodes.begin(), nodes.end(), [](const NodeTotals& a, const NodeTotals& b) {
+    return a.totals.attempts() > b.totals.attempts();
+  });
+  return nodes;
 }
 
 std::string percent_text(std::int64_t count, std::int64_t total) {

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The web page rendered by a real headless browser: the totals and node rows
 # read back from the rendered DOM must agree with the CSV of the same pav.dat,
-# the page must fetch nothing, and a screenshot must come out.
+# the page must fetch nothing, and a screenshot must come out. Then a year of
+# records (32767 over 366 dates and 10,000 nodes), laid out at 1280 and 390
+# pixels: the boxes of the chart's bars and labels, the node tables' rows and
+# what scrolls sideways are read from the rendered page.
 # Usage: browser_test.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$1 examples=$2
+here=$(dirname "$0")
 browser=${PAV_BROWSER:-$(command -v chromium-headless-shell || command -v chromium || true)}
 if [[ -z $browser ]]; then
   [[ ${CI:-} == true ]] && { echo "FAIL: no headless browser on CI"; exit 1; }
@@ -108,3 +112,93 @@ printf '' >"$work/empty.dat"
 "$bin/pav-export" -o "$work/empty.html" "$work/empty.dat"
 "$browser" "${flags[@]}" --dump-dom "file://$work/empty.html" 2>/dev/null |
   grep -q 'id="no-attempts">There were no outbound call attempts' || fail "empty page"
+
+# A year of records, and the page's geometry as the browser lays it out: a
+# copy of the page with a script that writes the boxes into the document.
+python3 -I "$here/make_year_dat.py" "$work/year.dat" 32767 366 10000
+"$bin/pav-export" -o "$work/year.html" "$work/year.dat"
+size=$(stat -c %s "$work/year.html")
+((size < 1000000)) || fail "the page of 32767 records takes $size bytes"
+cat >"$work/geometry.js" <<'JS'
+const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };
+const rows = s => document.querySelectorAll(s).length;
+const text = s => { const e = document.querySelector(s); return e ? e.textContent : null; };
+const pre = document.createElement("pre");
+pre.id = "geometry";
+pre.textContent = JSON.stringify({
+  page: document.documentElement.scrollWidth, window: innerWidth,
+  chart: box(document.getElementById("chart")),
+  bars: [...document.querySelectorAll("#chart g.bar")].map(g => g.querySelector("rect") ? box(g.querySelector("rect")) : null),
+  labels: [...document.querySelectorAll("#chart text.label")].map(box),
+  ticks: [...document.querySelectorAll("#chart text.tick")].map(t => t.textContent),
+  scrolls: [...document.querySelectorAll(".scroll")].map(s => ({
+    id: s.firstElementChild.id, scroll: s.scrollWidth, client: s.clientWidth,
+    overflow: getComputedStyle(s).overflowX,
+    hint: s.nextElementSibling.offsetHeight > 0 ? s.nextElementSibling.textContent : ""})),
+  nodes: rows("#nodes tbody tr"), more: text("#nodes tfoot td"),
+  silent: rows("#never-connected tbody tr"), silent_more: text("#never-connected tfoot td")});
+document.body.appendChild(pre);
+JS
+python3 -I -c 'import sys; page = open(sys.argv[1]).read(); script = open(sys.argv[2]).read()
+print(page.replace("</main>", "</main><script>" + script + "</script>"), end="")' \
+  "$work/year.html" "$work/geometry.js" >"$work/year-geometry.html"
+for width in 1280 390; do
+  "$browser" "${flags[@]}" --window-size=$width,2000 --dump-dom "file://$work/year-geometry.html" \
+    >"$work/year-$width.html" 2>>"$work/browser.log" || fail "the browser did not render the year"
+done
+python3 -I - "$work/year-1280.html" "$work/year-390.html" "$work/year.dat" <<'PY'
+import html, json, re, sys
+from collections import defaultdict
+
+def geometry(path):
+    found = re.search(r'<pre id="geometry">(.*?)</pre>', open(path, encoding="utf-8").read(), re.S)
+    assert found, "no geometry in " + path
+    return json.loads(html.unescape(found.group(1)))
+
+wide, narrow = geometry(sys.argv[1]), geometry(sys.argv[2])
+assert wide["window"] == 1280 and narrow["window"] == 390, (wide["window"], narrow["window"])
+
+# The chart: at most about 60 bars, each at least 8 pixels wide at 1280,
+# labels side by side without overlap, a few round ticks, a fixed height.
+bars = wide["bars"]
+assert 1 <= len(bars) <= 60, len(bars)
+assert all(b is None or b["w"] >= 8 for b in bars), [b for b in bars if b and b["w"] < 8]
+assert len(wide["labels"]) == len(bars), (len(wide["labels"]), len(bars))
+for page in (wide, narrow):
+    labels = sorted(page["labels"], key=lambda l: l["x"])
+    for a, b in zip(labels, labels[1:]):
+        assert a["x"] + a["w"] <= b["x"] + 0.5, ("labels overlap", a, b)
+    assert all(l["w"] > 0 and l["h"] > 0 for l in labels), labels
+ticks = [int(t.replace(",", "")) for t in wide["ticks"]]
+step = ticks[1] - ticks[0]
+assert 2 <= len(ticks) <= 7 and ticks[0] == 0, ticks
+assert all(b - a == step for a, b in zip(ticks, ticks[1:])), ticks
+assert int(str(step).rstrip("0") or "0") in (1, 2, 5), ticks
+assert 200 <= wide["chart"]["h"] <= 500 and wide["chart"]["h"] == narrow["chart"]["h"], wide["chart"]
+scrolls = {s["id"]: s for s in wide["scrolls"]}
+assert scrolls["chart"]["scroll"] <= scrolls["chart"]["client"], ("chart cut at 1280", scrolls)
+
+# The node tables: 100 rows, then one row for the others.
+nodes = set()
+connected = set()
+data = open(sys.argv[3], "rb").read()
+for at in range(0, len(data), 30):
+    record = data[at:at + 30]
+    nodes.add(record[0:6])
+    if int.from_bytes(record[28:30], "little", signed=True) == 1:
+        connected.add(record[0:6])
+silent = len(nodes - connected)
+assert len(nodes) == 10000, len(nodes)
+assert wide["nodes"] == 100 and wide["more"] == "{:,} more nodes".format(len(nodes) - 100), wide
+assert wide["silent"] == 100 and wide["silent_more"] == "{:,} more nodes".format(silent - 100), wide
+
+# At 390 nothing sticks out of the page, and whatever is wider than its box
+# scrolls sideways with a line that says so.
+assert narrow["page"] <= 390, ("the page is wider than the screen", narrow["page"])
+for s in narrow["scrolls"]:
+    if s["scroll"] > s["client"]:
+        assert s["overflow"] in ("auto", "scroll") and s["hint"], ("cut without a cue", s)
+assert {s["id"]: s for s in narrow["scrolls"]}["chart"]["hint"], narrow["scrolls"]
+print("year page: %d bytes of layout checked; %d bars, %d ticks, %d never-connected nodes"
+      % (len(json.dumps(wide)), len(bars), len(ticks), silent))
+PY

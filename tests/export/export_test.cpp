@@ -11,7 +11,7 @@
 
 #include "calls/data_file.h"
 #include "export/csv_format.h"
-#include "export/html_format.h"
+#include "export/html_escape.h"
 #include "export/json_format.h"
 #include "support/call_text.h"
 #include "support/test_files.h"
@@ -199,8 +199,7 @@ TEST(PavExport, UnreadableInputAndUnwritableOutput) {
   write_file(dir.path / "pav.dat", record_bytes(good_record()));
   run = run_export(dir.path, {"-o", "no/such/folder/out.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.substr(0, 60),
-            "pav-export: cannot create a temporary file beside no/such/fo");
+  EXPECT_EQ(run.err, "pav-export: cannot write no/such/folder/out.csv: No such file or directory\n");
   run = run_export(dir.path, {"-o", "/dev/full/x.csv"});
   EXPECT_EQ(run.status, 1);
 }
@@ -220,8 +219,7 @@ TEST(PavExport, CommandLine) {
                                              {"-o"},
                                              {"-o", ""},
                                              {"--bogus"},
-                                             {"-x"},
-                                             {"a.dat", "b.dat"}}) {
+                                             {"-x"}}) {
     const ExportRun run = run_export(dir.path, bad);
     EXPECT_EQ(run.status, 2) << bad[0];
     EXPECT_EQ(run.out, "");

@@ -24,11 +24,16 @@ for log in "$fixtures/export_round_trip.log" "$fixtures/../../examples/sample.lo
   [[ $(jq '[.[].count] | add' "$work/calls.json") == "$csv_counts" ]] || fail "count sums differ"
   [[ $(jq '[.[].seconds // 0] | add' "$work/calls.json") == "$csv_seconds" ]] ||
     fail "seconds sums differ"
-  jq -e 'all(.[]; (.start | keys) == ["day","hour","minute","month","second"]
-                  and (.end | keys) == ["day","hour","minute","month","second"]
-                  and (.duration | type) == "number"
+  jq -e 'all(.[]; (.stored | keys) == ["duration","end","start"]
+                  and (.stored.start | keys) == ["day","hour","minute","month","second"]
+                  and (.stored.end | keys) == ["day","hour","minute","month","second"]
+                  and (.stored.duration | type) == "number"
+                  and .stored.start.day == .day
+                  and ["Jan","Feb","Mar","Apr","May","Jun","Jul","Aug","Sep","Oct","Nov","Dec",
+                       "???"][.stored.start.month] == .month
+                  and has("start") == false and has("end") == false and has("duration") == false
                   and ((.result == 0) == (.seconds == null and .time == null)))' \
-    "$work/calls.json" >/dev/null || fail "a record lacks its raw fields or its nulls"
+    "$work/calls.json" >/dev/null || fail "a record lacks its stored fields or its nulls"
   echo "$(basename "$log"): $csv_rows records, $csv_counts attempts, $csv_seconds seconds"
 done
 printf '' >"$work/empty.dat"

@@ -69,7 +69,8 @@ deb=$(ls "$work"/packages/pav_"$version"_*.deb) || fail "cpack made no .deb"
 tgz=$(ls "$work"/packages/pav-"$version"-*.tar.gz) || fail "cpack made no .tar.gz"
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
-for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png; do
+for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png \
+    share/doc/pav/docs/pav-export-month.png; do
   file=./usr/${file}
   grep -q " $file\$" <<<"$contents" || fail "$deb lacks $file"
 done

@@ -1,0 +1,128 @@
+// The pav-export command line; see export_options.h.
+#include "export/export_options.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "common/ascii.h"
+#include "common/version.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: pav-export [--format=csv|json|html] [-o FILE] [DATFILE...]\n"
+    "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
+    "standard input) as CSV, JSON or a web page, to FILE or to standard output.\n"
+    "Rows follow the files in the order given; the page sums them all.\n"
+    "\n"
+    "  -f, --format=FORMAT  csv, json or html, in any case; by default taken from\n"
+    "                       the extension of FILE (.csv, .json, .html, .htm, in\n"
+    "                       any case), needed for any other FILE; csv on\n"
+    "                       standard output\n"
+    "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
+    "                       replaced only when complete\n"
+    "  -h, --help           show this help and exit\n"
+    "  -V, --version        show the version and exit\n";
+
+ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status, {}}; }
+
+ParsedCommandLine usage_error(const std::string& message) {
+  std::fprintf(stderr, "pav-export: %s\n", message.c_str());
+  std::fputs(kUsage, stderr);
+  return ends_with_status(kExitBadCommandLine);
+}
+
+// The option as the user wrote it, for the message about it.
+// getopt gives a long option as the argument it stands in, a short one as
+// its letter.
+std::string option_text(char** argv, int index, int short_option) {
+  const std::string_view argument = argv[index];
+  if (short_option != 0 && argument.substr(0, 2) != "--") {
+    return std::string("-") + static_cast<char>(short_option);
+  }
+  return std::string(argument.substr(0, argument.find('=')));
+}
+
+// The format of an output file from its extension, if it names one.
+std::optional<ExportFormat> format_of_file(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(base.substr(dot + 1));
+  for (char& c : extension) c = ascii_lower(c);
+  if (extension == "htm") return ExportFormat::kHtml;
+  return format_named(extension);
+}
+
+// True when the name stands for a stream rather than a file to be replaced:
+// a name under /dev/ such as /dev/stdout (which may lead to a file when
+// standard output is one), or an existing device, pipe or socket.
+bool names_a_stream(const std::string& name) {
+  if (name.rfind("/dev/", 0) == 0) return true;
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+         !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+std::optional<ExportFormat> format_named(std::string name) {
+  for (char& c : name) c = ascii_lower(c);
+  if (name == "csv") return ExportFormat::kCsv;
+  if (name == "json") return ExportFormat::kJson;
+  if (name == "html") return ExportFormat::kHtml;
+  return std::nullopt;
+}
+
+ParsedCommandLine parse_command_line(int argc, char** argv) {
+  static const option kLongOptions[] = {
+      {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
+      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  ParsedCommandLine parsed;
+  std::optional<ExportFormat> format;
+  optind = 1;
+  opterr = 0;
+  int option_char = 0;
+  // A leading ':' tells a missing value apart from an unknown option.
+  while ((option_char = getopt_long(argc, argv, "+:f:o:hV", kLongOptions, nullptr)) != -1) {
+    switch (option_char) {
+      case 'f':
+        format = format_named(optarg);
+        if (!format) return usage_error("the format must be csv, json or html");
+        break;
+      case 'o':
+        if (*optarg == '\0') return usage_error("the output file needs a name");
+        parsed.options.output = optarg;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return ends_with_status(kExitDone);
+      case 'V':
+        std::printf("pav-export (Tallimor) %s\n", kPavVersion);
+        return ends_with_status(kExitDone);
+      case ':':
+        return usage_error("option '" + option_text(argv, optind - 1, optopt) +
+                           "' needs a value");
+      default:
+        return usage_error("unknown option '" + option_text(argv, optind - 1, optopt) + "'");
+    }
+  }
+  for (int i = optind; i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
+  if (parsed.options.inputs.empty()) parsed.options.inputs.emplace_back("pav.dat");
+  const std::string& output = parsed.options.output;
+  // Standard output, a device or a pipe takes CSV unless told otherwise; a
+  // file's extension names its format.
+  if (!format && !output.empty() && output != "-" && !names_a_stream(output)) {
+    format = format_of_file(output);
+    if (!format) return usage_error("cannot tell the format of " + output + "; give --format");
+  }
+  parsed.options.format = format.value_or(ExportFormat::kCsv);
+  return parsed;
+}

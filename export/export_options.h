@@ -1,0 +1,30 @@
+// The pav-export command line: its options, their checks and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/record_formatter.h"
+
+struct ExportOptions {
+  ExportFormat format = ExportFormat::kCsv;
+  std::string output;               // empty or "-" for standard output
+  std::vector<std::string> inputs;  // in the order given; pav.dat when none
+};
+
+// What the command line asks for: a run with options, or an end right away
+// with a status (help, version, a bad command line), its text printed.
+struct ParsedCommandLine {
+  std::optional<int> status;
+  ExportOptions options;
+};
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitBadInput = 1;
+inline constexpr int kExitBadCommandLine = 2;
+
+ParsedCommandLine parse_command_line(int argc, char** argv);
+
+// The format named by a --format value or a file extension, in any case.
+std::optional<ExportFormat> format_named(std::string name);

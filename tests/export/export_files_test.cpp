@@ -1,0 +1,277 @@
+// pav-export on the real binary with several files, its command-line habits,
+// inputs that are bad or endless, and an output that is its own input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "calls/data_file.h"
+#include "support/call_text.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ExportResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string shell_quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs pav-export in the folder; a run that hangs is ended after a minute.
+ExportResult export_in(const fs::path& folder, const std::vector<std::string>& arguments) {
+  std::string command = "cd " + shell_quoted(folder.string()) + " && timeout 60 " +
+                        shell_quoted(PAV_EXPORT_BINARY);
+  for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+  command += " < /dev/null > .out 2> .err";
+  const int raw = std::system(command.c_str());
+  ExportResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / ".out"),
+          read_file(folder / ".err")};
+  fs::remove(folder / ".out");
+  fs::remove(folder / ".err");
+  return run;
+}
+
+std::string bytes_of(const CallRecord& record) {
+  std::uint8_t bytes[kCallRecordSize];
+  encode_call_record(record, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
+  CallRecord record = make_call(1, 2, node, {0, static_cast<std::uint8_t>(day), 9, 0, 0},
+                                {0, static_cast<std::uint8_t>(day), 9, 0, 0}, 2);
+  record.count = count;
+  record.duration = seconds;
+  return record;
+}
+
+constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+
+// Rows follow the files in the order given; the page sums the same node,
+// date and outcome across them.
+TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
+  ScratchDir dir;
+  write_file(dir.path / "a.dat", bytes_of(busy(3, 1, 2, 10)) + bytes_of(busy(4, 1, 1, 5)));
+  write_file(dir.path / "b.dat", bytes_of(busy(3, 1, 3, 20)));
+  write_file(dir.path / "c.dat", bytes_of(busy(3, 1, 1, 30)));
+  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10\r\n"
+                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05\r\n";
+  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20\r\n";
+  EXPECT_EQ(export_in(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
+  EXPECT_EQ(export_in(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
+  const ExportResult json = export_in(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
+  EXPECT_EQ(json.status, 0);
+  std::size_t objects = 0;
+  for (std::size_t at = 0; (at = json.out.find("{\"address\"", at)) != std::string::npos; ++at) {
+    ++objects;
+  }
+  EXPECT_EQ(objects, 4u);
+
+  const ExportResult page = export_in(dir.path, {"--format=html", "a.dat", "b.dat", "c.dat"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_NE(page.out.find("<span id=\"attempts\">7 attempts</span> to 2 nodes, read from 3 "
+                          "files, a.dat to c.dat."),
+            std::string::npos);
+  EXPECT_NE(page.out.find("<tr data-result=\"2\"><td data-field=\"outcome\">"), std::string::npos);
+  EXPECT_NE(page.out.find("<td data-field=\"count\">7</td><td data-field=\"share\">100.00</td>"
+                          "<td data-field=\"time\">00:01:05</td>"),
+            std::string::npos);
+  // Node 1:2/3 sums 2 + 3 + 1 attempts from the three files.
+  EXPECT_NE(page.out.find("<td data-field=\"address\">1:2/3</td><td data-field=\"attempts\">6"),
+            std::string::npos);
+}
+
+// A bad file among several is named in its line, and nothing is written:
+// neither to standard output nor over an earlier file, in any format.
+TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
+  ScratchDir dir;
+  write_file(dir.path / "a.dat", bytes_of(busy(3, 1, 2, 10)));
+  write_file(dir.path / "b.dat", bytes_of(busy(3, 1, 1, 10)) + bytes_of(busy(3, 2, 0, 10)));
+  write_file(dir.path / "c.dat", bytes_of(busy(3, 1, 2, 10)) + "xy");
+  write_file(dir.path / "out.csv", "earlier export");
+  const std::pair<const char*, const char*> bad[] = {
+      {"b.dat", "pav-export: b.dat: record 2: count 0 is below 1\n"},
+      {"c.dat", "pav-export: c.dat: 32 bytes is not a whole number of 30-byte records\n"},
+      {"none.dat", "pav-export: cannot open none.dat: No such file or directory\n"}};
+  for (const auto& [second, message] : bad) {
+    for (const char* format : {"csv", "json", "html"}) {
+      const std::string format_option = std::string("--format=") + format;
+      ExportResult run = export_in(dir.path, {format_option, "a.dat", second, "a.dat"});
+      EXPECT_EQ(run.status, 1) << second << format;
+      EXPECT_EQ(run.err, message) << format;
+      EXPECT_EQ(run.out, "") << second << format;
+      run = export_in(dir.path, {format_option, "-o", "out.csv", "a.dat", second});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(read_file(dir.path / "out.csv"), "earlier export") << second << format;
+    }
+  }
+}
+
+// An endless input is read record by record: its first record is bad, and
+// the run says so at once instead of reading on.
+TEST(PavExportFiles, DevZeroHasABadFirstRecord) {
+  ScratchDir dir;
+  for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
+    const ExportResult run = export_in(dir.path, {format, "/dev/zero"});
+    EXPECT_EQ(run.status, 1) << format;
+    EXPECT_EQ(run.err, "pav-export: /dev/zero: record 1: count 0 is below 1\n") << format;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  int status;
+  std::string first_error_line;  // empty when the run succeeds
+  std::string output_start;      // of standard output, or of the file "written"
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  for (const std::string& argument : c.arguments) *os << argument << ' ';
+}
+
+class PavExportCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(PavExportCommandLine, TakesTheHabitsOfTheCommandLine) {
+  const CommandLineCase& c = GetParam();
+  ScratchDir dir;
+  write_file(dir.path / "pav.dat", bytes_of(busy(3, 1, 2, 10)));
+  const ExportResult run = export_in(dir.path, c.arguments);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+            c.first_error_line.empty() ? "" : c.first_error_line + "\n");
+  if (c.status == 2) {
+    EXPECT_NE(run.err.find("Usage: pav-export "), std::string::npos);
+  }
+  const std::string written = fs::exists(dir.path / "written") ? read_file(dir.path / "written")
+                                                                : run.out;
+  EXPECT_EQ(written.substr(0, c.output_start.size()), c.output_start);
+  if (c.status != 0) {
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PavExportCommandLine,
+    testing::Values(
+        CommandLineCase{{"-o", "-"}, 0, "", "address,zone"},
+        CommandLineCase{{"-o", "-", "--format=json"}, 0, "", "[\n  {"},
+        CommandLineCase{{"--output=-", "-f", "HTML"}, 0, "", "<!DOCTYPE html>"},
+        CommandLineCase{{"--format=CSV"}, 0, "", "address,zone"},
+        CommandLineCase{{"--format=Json"}, 0, "", "[\n  {"},
+        CommandLineCase{{"-o", "/dev/stdout"}, 0, "", "address,zone"},
+        CommandLineCase{{"-o", "report.txt"}, 2,
+                        "pav-export: cannot tell the format of report.txt; give --format", ""},
+        CommandLineCase{{"-o", "report"}, 2,
+                        "pav-export: cannot tell the format of report; give --format", ""},
+        CommandLineCase{{"-o", "json"}, 2,
+                        "pav-export: cannot tell the format of json; give --format", ""},
+        CommandLineCase{{"--bogus"}, 2, "pav-export: unknown option '--bogus'", ""},
+        CommandLineCase{{"--bogus=3"}, 2, "pav-export: unknown option '--bogus'", ""},
+        CommandLineCase{{"-x"}, 2, "pav-export: unknown option '-x'", ""},
+        CommandLineCase{{"--format"}, 2, "pav-export: option '--format' needs a value", ""},
+        CommandLineCase{{"-o"}, 2, "pav-export: option '-o' needs a value", ""},
+        CommandLineCase{{"--format=XML"}, 2, "pav-export: the format must be csv, json or html",
+                        ""}));
+
+// Extensions name the format in any case.
+TEST(PavExportFiles, ExtensionsInAnyCase) {
+  ScratchDir dir;
+  write_file(dir.path / "pav.dat", bytes_of(busy(3, 1, 2, 10)));
+  const std::pair<const char*, const char*> cases[] = {
+      {"report.JSON", "[\n  {"}, {"calls.Csv", "address,"}, {"page.HTM", "<!DOCTYPE"},
+      {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}};
+  fs::create_directory(dir.path / "sub.dir");
+  for (const auto& [name, start] : cases) {
+    EXPECT_EQ(export_in(dir.path, {"-o", name}).status, 0) << name;
+    EXPECT_EQ(read_file(dir.path / name).substr(0, std::string(start).size()), start) << name;
+  }
+}
+
+// The output may not be an input, however it is named; the input stays.
+TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
+  ScratchDir dir;
+  const std::string records = bytes_of(busy(3, 1, 2, 10));
+  write_file(dir.path / "pav.dat", records);
+  write_file(dir.path / "other.dat", records);
+  fs::create_symlink("pav.dat", dir.path / "link.csv");
+  fs::create_hard_link(dir.path / "pav.dat", dir.path / "hard.csv");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--format=csv", "-o", "pav.dat"},
+      {"--format=csv", "-o", "./pav.dat", "other.dat", "pav.dat"},
+      {"-o", "link.csv"},
+      {"-o", "hard.csv", "pav.dat"},
+      {"-o", "pav.dat", "--format=html", "link.csv"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    const ExportResult run = export_in(dir.path, arguments);
+    EXPECT_EQ(run.status, 2) << arguments[2];
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+              "pav-export: the output " + arguments[arguments[0] == "-o" ? 1 : 2] +
+                  " is the input\n");
+    EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
+  }
+  EXPECT_EQ(export_in(dir.path, {"-o", "other.csv", "other.dat"}).status, 0);
+}
+
+// A file name that is not UTF-8 shows in the page with U+FFFD in place of
+// its bad bytes, and the page stays UTF-8.
+TEST(PavExportFiles, NameThatIsNotUtf8IsMadeValidInThePage) {
+  ScratchDir dir;
+  write_file(dir.path / "caf\xE9.dat", "");
+  write_file(dir.path / "week\xC3\xA9\xFF.dat", bytes_of(busy(3, 1, 2, 10)));
+  ExportResult run = export_in(dir.path, {"--format=html", "caf\xE9.dat"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("caf\xEF\xBF\xBD.dat holds no records"), std::string::npos);
+  EXPECT_EQ(run.out.find('\xE9'), std::string::npos);
+  run = export_in(dir.path, {"--format=html", "week\xC3\xA9\xFF.dat"});
+  EXPECT_NE(run.out.find("read from week\xC3\xA9\xEF\xBF\xBD.dat."), std::string::npos);
+}
+
+// A log that runs over New Year, through pav and into the page: the dates
+// read from Dec 31 to Jan 1, in that order.
+TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
+  ScratchDir dir;
+  std::string log;
+  log += log_line("31 Dec 23:00:00", "begin, version 2.60");
+  log += log_line("31 Dec 23:10:00", "Processing node 1:100/1");
+  log += log_line("31 Dec 23:10:20", "BUSY");
+  log += log_line("31 Dec 23:10:21", "End of connection attempt");
+  log += log_line("01 Jan 00:10:00", "Processing node 1:100/1");
+  log += log_line("01 Jan 00:10:30", "CONNECT 9600");
+  log += log_line("01 Jan 00:10:40", "Session With 1:100/1 Time: 00:83:44");
+  log += log_line("01 Jan 00:12:00", "End of connection attempt");
+  log += log_line("02 Jan 08:00:00", "Processing node 2:5/300");
+  log += log_line("02 Jan 08:00:20", "NO ANSWER");
+  log += log_line("02 Jan 08:00:21", "End of connection attempt");
+  write_file(dir.path / "new_year.log", log);
+  ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
+  const ExportResult csv = export_in(dir.path, {});
+  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44\r\n"),
+            std::string::npos)
+      << csv.out;
+  const ExportResult page = export_in(dir.path, {"--format=html"});
+  EXPECT_NE(page.out.find("Dates covered: <strong id=\"dates\">Dec 31 to Jan 2</strong>"),
+            std::string::npos);
+  const std::size_t dec31 = page.out.find(">Dec 31</text>");
+  const std::size_t jan1 = page.out.find(">Jan 1</text>");
+  const std::size_t jan2 = page.out.find(">Jan 2</text>");
+  ASSERT_NE(dec31, std::string::npos);
+  EXPECT_LT(dec31, jan1);
+  EXPECT_LT(jan1, jan2);
+  EXPECT_NE(page.out.find("<td data-field=\"connect-time\">01:23:44</td>"), std::string::npos);
+}
+
+}  // namespace

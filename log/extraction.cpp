@@ -3,28 +3,29 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "calls/call_table.h"
 #include "common/ascii.h"
 #include "log/log_reader.h"
 #include "log/tokenizer.h"
 
-long long calls_not_counted = 0;
-
 namespace {
 
 constexpr ResultType kNoDialtone = 5;
 
+// The state machine: the attempt being read, and what was found so far.
 struct Extraction {
+  ExtractedCalls found;
   CallRecord pending{};
   bool in_attempt = false;
-  std::int16_t count = 0;
 };
 
 void append_pending(Extraction& state) {
-  const std::int16_t next = append_call(state.pending, state.count);
-  if (next == state.count) ++calls_not_counted;
-  state.count = next;
+  ExtractedCalls& found = state.found;
+  const std::int16_t next = append_call(found.table, state.pending, found.count);
+  if (next == found.count) ++found.not_counted;
+  found.count = next;
 }
 
 void open_attempt(Extraction& state, const LogLine& line) {
@@ -107,21 +108,24 @@ void note_session_line(CallRecord& record, const char* message) {
   }
 }
 
-std::int16_t extract_calls(LogFile& log) {
+ExtractedCalls extract_calls(LogFile& log, Stamp first_stamp) {
   Extraction state;
+  state.found.period = Period{first_stamp, first_stamp};
   LogLine line{};
-  calls_not_counted = 0;
   std::printf("Begin Binkley log processing\n");
-  while (read_tagged_line(log, line)) take_line(state, line);
+  while (read_tagged_line(log, line)) {
+    state.found.period.last = line.stamp;
+    take_line(state, line);
+  }
 
-  std::int16_t result = 0;
   if (log_reached_end(log)) {
     if (state.in_attempt) append_pending(state);
-    result = state.count;
+  } else {
+    state.found.count = 0;
   }
-  if (calls_not_counted > 0) {
-    std::printf("Call table full: %lld outbound calls not counted\n", calls_not_counted);
+  if (state.found.not_counted > 0) {
+    std::printf("Call table full: %lld outbound calls not counted\n", state.found.not_counted);
   }
   std::printf("End Binkley log processing\n\n");
-  return result;
+  return std::move(state.found);
 }

@@ -7,7 +7,6 @@
 #include "calls/clock.h"
 #include "common/month_names.h"
 #include "common/result_type.h"
-#include "log/log_reader.h"
 #include "report/report_file.h"
 #include "report/report_layout.h"
 #include "report/report_rows.h"
@@ -32,14 +31,14 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-void write_period_line() {
+void write_period_line(const Period& period) {
+  const Stamp& first = period.first;
+  const Stamp& last = period.last;
   char line[128];
   std::snprintf(line, sizeof line,
                 "%20s%02d %s %02d:%02d:%02d thru %02d %s %02d:%02d:%02d\r\n\r\n", "",
-                first_stamp.day, month_names[first_stamp.month], first_stamp.hour,
-                first_stamp.minute, first_stamp.second, last_stamp.day,
-                month_names[last_stamp.month], last_stamp.hour, last_stamp.minute,
-                last_stamp.second);
+                first.day, month_names[first.month], first.hour, first.minute, first.second,
+                last.day, month_names[last.month], last.hour, last.minute, last.second);
   write_output_text(report_file, line);
 }
 
@@ -143,10 +142,10 @@ void write_period_totals(const std::int32_t* counts, const std::int32_t* seconds
   write_report_line(report_layout[kBottomBorder]);
 }
 
-int write_report(const CallRecord* table, std::int16_t n) {
+int write_report(const CallRecord* table, std::int16_t n, const Period& period) {
   if (!open_report_file("PAV.DLY")) return 0;
   write_report_line(kTitleLine);
-  write_period_line();
+  write_period_line(period);
   write_lines(report_layout, kHeadingLineCount);
 
   clear_totals(node_counts, node_seconds, kResultTypeCount);

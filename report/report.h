@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
+#include "common/stamp.h"
 
-// Writes PAV.DLY in the current directory from the first n records of the
-// sorted, merged table. Returns 1 when written, 0 when it cannot be created
-// or a write to it failed.
-int write_report(const CallRecord* table, std::int16_t n);
+// Writes PAV.DLY in the current directory for the period from the first n
+// records of the sorted, merged table. Returns 1 when written, 0 when it
+// cannot be created or a write to it failed.
+int write_report(const CallRecord* table, std::int16_t n, const Period& period);
 
 // The summed counts of first and the records behind it, up to end or the
 // first record of another address.

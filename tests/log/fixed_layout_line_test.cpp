@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "log/common_line.h"
+#include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_reader.h"
 
@@ -34,7 +34,7 @@ void expect_same_line(const std::string& piece, bool fast) {
   std::memset(general.message, 'x', sizeof general.message);
   LogLine common = general;
   parse_general_line(piece, general);
-  ASSERT_EQ(parse_common_line(piece, common), fast);
+  ASSERT_EQ(parse_fixed_layout_line(piece, common), fast);
   if (!fast) return;
   EXPECT_EQ(common.mark, general.mark);
   EXPECT_EQ(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)), 0);
@@ -50,7 +50,7 @@ void expect_same_line(const std::string& piece, bool fast) {
                                     "+ 05 Mar 08:00:06 BINK " + std::string(200, 'n') + "\r\n"};
   for (const std::string& next : next_lines) {
     LogLine direct{};
-    const std::size_t size = parse_common_piece(piece + next, direct);
+    const std::size_t size = parse_fixed_layout_piece(piece + next, direct);
     if (size == 0) continue;
     EXPECT_EQ(size, piece.size());
     EXPECT_EQ(std::string(direct.message), std::string(general.message));
@@ -104,15 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommonLine, BufferedLinesThatAreLeftToTheReader) {
   LogLine line{};
   // A line feed as the mark is a piece of its own.
-  EXPECT_EQ(parse_common_piece("\n 05 Mar 08:00:05 BINK Busy\r\n", line), 0u);
+  EXPECT_EQ(parse_fixed_layout_piece("\n 05 Mar 08:00:05 BINK Busy\r\n", line), 0u);
   // No line end yet among the buffered bytes.
-  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK Bu", line), 0u);
+  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK Bu", line), 0u);
   // A carriage return that is not the line's end.
-  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", line), 0u);
+  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", line), 0u);
   // A line feed past the 255 bytes of one read.
-  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK " + std::string(232, 'm') + "\n", line),
+  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK " + std::string(232, 'm') + "\n", line),
             0u);
-  EXPECT_EQ(parse_common_piece("+ 05 Mar 08:00:05 BINK " + std::string(231, 'm') + "\n", line),
+  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK " + std::string(231, 'm') + "\n", line),
             255u);
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr ResultType kNoDialtone = 5;
-
 // The state machine: the attempt being read, and what was found so far.
 struct Extraction {
   ExtractedCalls found;
@@ -34,7 +32,7 @@ void open_attempt(Extraction& state, const LogLine& line) {
   state.pending.net = line.net;
   state.pending.node = line.node;
   state.pending.start = line.stamp;
-  state.pending.result = 0;
+  state.pending.result = kUnknownResult;
   state.pending.duration = 0;
   state.in_attempt = true;
 }
@@ -91,10 +89,10 @@ void read_connect_time(Stamp& start, const char* text) {
 }  // namespace
 
 ResultType result_type_of(const char* message) {
-  for (ResultType i = 1; i < kResultTypeCount; ++i) {
-    if (starts_with_any_case(message, result_names[i])) return i;
+  for (int i = kConnect; i < kResultTypeCount; ++i) {
+    if (starts_with_any_case(message, result_names[i])) return static_cast<ResultType>(i);
   }
-  return 0;
+  return kUnknownResult;
 }
 
 void note_session_line(CallRecord& record, const char* message) {

@@ -28,8 +28,8 @@ std::string with_byte(std::string text, std::size_t position, char byte) {
 
 const std::string kBusy = "+ 05 Mar 08:00:05 BINK Busy\r\n";
 
-// Both paths from the same starting line, which a Processing node line of an
-// earlier piece would have left behind.
+// Both paths start from the same line, its fields filled with values neither
+// writes, so that a field one path sets and the other leaves alone shows.
 void expect_same_line(const std::string& piece, bool fast, bool taken) {
   LogLine general{};
   general.zone = general.net = general.node = 7;

@@ -108,13 +108,13 @@ void note_session_line(CallRecord& record, const char* message) {
 
 ExtractedCalls extract_calls(LogFile& log, Stamp first_stamp) {
   Extraction state;
-  state.found.period = Period{first_stamp, first_stamp};
   LogLine line{};
+  // A read that finds no line leaves line as it was, so after the loop its
+  // stamp is the last tagged line's, or first_stamp when none followed it.
+  line.stamp = first_stamp;
   std::printf("Begin Binkley log processing\n");
-  while (read_tagged_line(log, line)) {
-    state.found.period.last = line.stamp;
-    take_line(state, line);
-  }
+  while (read_tagged_line(log, line)) take_line(state, line);
+  state.found.period = Period{first_stamp, line.stamp};
 
   if (log_reached_end(log)) {
     if (state.in_attempt) append_pending(state);

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
@@ -30,7 +29,7 @@ bool is_switch_character(char c) { return c == '-' || c == '/'; }
 // log as soon as it is named, so an argument behind the name is checked with
 // the log already open. Returns the exit status, or -1 when the command line
 // passed.
-int read_arguments(int argc, char** argv, std::unique_ptr<LogFile>& log) {
+int read_arguments(int argc, char** argv, OpenedLog& log) {
   for (int position = 1; position < argc; position += 2) {
     const char* argument = argv[position];
     if (!is_switch_character(argument[0])) {
@@ -41,7 +40,7 @@ int read_arguments(int argc, char** argv, std::unique_ptr<LogFile>& log) {
       std::printf("%s is an invalid command line parameter\n", argument + 1);
       return kExitBadCommandLine;
     }
-    if (log != nullptr) {
+    if (log.file != nullptr) {
       std::printf("Duplicate Binkley log file specified\n");
       return kExitBadCommandLine;
     }
@@ -50,7 +49,7 @@ int read_arguments(int argc, char** argv, std::unique_ptr<LogFile>& log) {
       return kExitNoLogName;
     }
     log = open_log(argv[position + 1]);
-    if (log == nullptr) return kExitFileFailed;
+    if (log.file == nullptr) return kExitFileFailed;
   }
   return -1;
 }
@@ -76,8 +75,8 @@ int run_pav(int argc, char** argv) {
     print_usage();
     return kExitBadCommandLine;
   }
-  std::unique_ptr<LogFile> log;
+  OpenedLog log;
   const int status = read_arguments(argc, argv, log);
   if (status >= 0) return status;
-  return run_sequence(*log);
+  return run_sequence(*log.file, log.first_stamp);
 }

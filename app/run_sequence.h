@@ -2,7 +2,9 @@
 // merge, pav.dat and the report.
 #pragma once
 
+#include "common/stamp.h"
 #include "log/log_file.h"
 
-// Runs every step on the open log, closes it, and returns the exit status.
-int run_sequence(LogFile& log);
+// Runs every step on the open log, whose first tagged line had first_stamp,
+// closes it, and returns the exit status.
+int run_sequence(LogFile& log, Stamp first_stamp);

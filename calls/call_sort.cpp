@@ -28,7 +28,7 @@ void format_sort_key(const CallRecord& record, char (&key)[kSortKeySize]) {
   end = put_decimal(end, record.node, 4, true);
   end = put_decimal(end, record.start.month, 2, true);
   end = put_decimal(end, record.start.day, 2, true);
-  end = put_decimal(end, record.result, 2, true);
+  end = put_decimal(end, static_cast<std::int16_t>(record.result), 2, true);
   *end = '\0';
 }
 

@@ -1,7 +1,7 @@
 // Appending attempts to the call table.
 #include "calls/call_table.h"
 
-std::vector<CallRecord> call_table;
+#include <cassert>
 
 namespace {
 
@@ -21,11 +21,11 @@ std::int32_t call_duration(const Stamp& start, const Stamp& end) {
   return end_seconds - start_seconds;
 }
 
-std::int16_t append_call(CallRecord record, std::int16_t n) {
+std::int16_t append_call(CallTable& table, CallRecord record, std::int16_t n) {
+  assert(table.size() == static_cast<std::size_t>(n));
   if (n >= kCallTableLimit) return n;
   record.duration = call_duration(record.start, record.end);
   record.count = 0;
-  call_table.resize(static_cast<std::size_t>(n));
-  call_table.push_back(record);
+  table.push_back(record);
   return static_cast<std::int16_t>(n + 1);
 }

@@ -12,3 +12,10 @@ struct Stamp {
   std::uint16_t minute;
   std::uint16_t second;
 };
+
+// The period a log covers: the stamps of its first tagged line and of its
+// last; both all zero when it has none.
+struct Period {
+  Stamp first;
+  Stamp last;
+};

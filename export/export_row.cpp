@@ -3,12 +3,6 @@
 
 #include "common/result_type.h"
 
-namespace {
-
-constexpr ResultType kConnect = 1;
-
-}  // namespace
-
 std::int64_t clock_seconds(const Stamp& clock) {
   return std::int64_t{clock.hour} * 3600 + std::int64_t{clock.minute} * 60 + clock.second;
 }

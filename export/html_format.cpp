@@ -26,8 +26,6 @@ constexpr const char* kOutcomeColours[kResultTypeCount] = {
     "#F0E442",  // Other node sending: yellow
 };
 
-constexpr ResultType kConnect = 1;
-
 // A box that scrolls sideways shows a shadow at an edge with more beyond it
 // (the white covers move with the content, the shadows stay at the edges),
 // and on a narrow screen a line that says so.

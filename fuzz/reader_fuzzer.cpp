@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "log/common_line.h"
+#include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
@@ -46,7 +46,7 @@ void check_fast_path(std::string_view piece) {
   std::memset(general.message, 'x', sizeof general.message);
   LogLine common = general;
   parse_general_line(piece, general);
-  if (!parse_common_line(piece, common)) return;
+  if (!parse_fixed_layout_line(piece, common)) return;
   FUZZ_CHECK(common.mark == general.mark, "the fast path reads another mark");
   FUZZ_CHECK(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)) == 0,
              "the fast path reads another stamp");
@@ -65,7 +65,7 @@ void check_pieces(const std::uint8_t* data, std::size_t size) {
     // What the reader would take straight from its buffer must be the piece.
     LogLine direct{};
     const std::string_view buffered = buffered_bytes(*log);
-    const std::size_t direct_size = parse_common_piece(buffered, direct);
+    const std::size_t direct_size = parse_fixed_layout_piece(buffered, direct);
     if ((status = read_piece(*log, piece)) != PieceStatus::kPiece) {
       FUZZ_CHECK(direct_size == 0, "a piece taken from the buffer where the reader ends");
       break;
@@ -73,7 +73,7 @@ void check_pieces(const std::uint8_t* data, std::size_t size) {
     if (direct_size != 0) {
       FUZZ_CHECK(direct_size == piece.size(), "a piece taken from the buffer has another size");
       LogLine cut{};
-      FUZZ_CHECK(parse_common_line(piece, cut), "the fast path refuses a piece it took");
+      FUZZ_CHECK(parse_fixed_layout_line(piece, cut), "the fast path refuses a piece it took");
       FUZZ_CHECK(std::memcmp(&cut.stamp, &direct.stamp, sizeof(Stamp)) == 0 &&
                      cut.mark == direct.mark && std::strcmp(cut.message, direct.message) == 0,
                  "a piece taken from the buffer splits otherwise");

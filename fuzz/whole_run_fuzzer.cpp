@@ -16,6 +16,7 @@
 #include "calls/call_table.h"
 #include "fuzz/fuzz_support.h"
 #include "log/extraction.h"
+#include "log/log_reader.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ CallRecord decoded_for_sorting(const std::string& bytes, std::size_t at) {
   record.node = field16(bytes, at + 4);
   record.start.month = static_cast<std::uint8_t>(bytes[at + 6]);
   record.start.day = static_cast<std::uint8_t>(bytes[at + 7]);
-  record.result = field16(bytes, at + 28);
+  record.result = static_cast<ResultType>(field16(bytes, at + 28));
   return record;
 }
 
@@ -96,8 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_whole_file("fuzz.log", expand_input(data, size));
   std::remove("pav.dat");
   std::remove("PAV.DLY");
-  // A new process starts with an empty table; the count is read from it below.
-  call_table.clear();
+  // What the extraction finds, told apart from what the run then writes.
+  OpenedLog log = open_log("fuzz.log");
+  FUZZ_CHECK(log.file != nullptr, "the log written just now does not open");
+  const ExtractedCalls calls = extract_calls(*log.file, log.first_stamp);
+  close_log(*log.file);
 
   char program[] = "pav";
   char log_switch[] = "-l";
@@ -108,9 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A good private folder gives no read or write error, so 3 is a finding.
   FUZZ_CHECK(status == 0 || status == 4, "exit status is neither 0 nor 4");
-  FUZZ_CHECK((status == 4) == (calls_not_counted > 0), "status 4 without a full table, or none");
-  const long attempts = static_cast<long>(call_table.size());
-  FUZZ_CHECK(calls_not_counted == 0 || attempts == kCallTableLimit,
+  FUZZ_CHECK((status == 4) == (calls.not_counted > 0), "status 4 without a full table, or none");
+  const long attempts = calls.count;
+  FUZZ_CHECK(calls.not_counted == 0 || attempts == kCallTableLimit,
              "attempts were dropped before the table was full");
   check_data_file(attempts);
   check_report();

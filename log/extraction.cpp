@@ -3,28 +3,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "calls/call_table.h"
 #include "common/ascii.h"
 #include "log/log_reader.h"
 #include "log/tokenizer.h"
 
-long long calls_not_counted = 0;
-
 namespace {
 
-constexpr ResultType kNoDialtone = 5;
-
+// The state machine: the attempt being read, and what was found so far.
 struct Extraction {
+  ExtractedCalls found;
   CallRecord pending{};
   bool in_attempt = false;
-  std::int16_t count = 0;
 };
 
 void append_pending(Extraction& state) {
-  const std::int16_t next = append_call(state.pending, state.count);
-  if (next == state.count) ++calls_not_counted;
-  state.count = next;
+  ExtractedCalls& found = state.found;
+  const std::int16_t next = append_call(found.table, state.pending, found.count);
+  if (next == found.count) ++found.not_counted;
+  found.count = next;
 }
 
 void open_attempt(Extraction& state, const LogLine& line) {
@@ -33,7 +32,7 @@ void open_attempt(Extraction& state, const LogLine& line) {
   state.pending.net = line.net;
   state.pending.node = line.node;
   state.pending.start = line.stamp;
-  state.pending.result = 0;
+  state.pending.result = kUnknownResult;
   state.pending.duration = 0;
   state.in_attempt = true;
 }
@@ -90,10 +89,10 @@ void read_connect_time(Stamp& start, const char* text) {
 }  // namespace
 
 ResultType result_type_of(const char* message) {
-  for (ResultType i = 1; i < kResultTypeCount; ++i) {
-    if (starts_with_any_case(message, result_names[i])) return i;
+  for (int i = kConnect; i < kResultTypeCount; ++i) {
+    if (starts_with_any_case(message, result_names[i])) return static_cast<ResultType>(i);
   }
-  return 0;
+  return kUnknownResult;
 }
 
 void note_session_line(CallRecord& record, const char* message) {
@@ -107,21 +106,24 @@ void note_session_line(CallRecord& record, const char* message) {
   }
 }
 
-std::int16_t extract_calls(LogFile& log) {
+ExtractedCalls extract_calls(LogFile& log, Stamp first_stamp) {
   Extraction state;
   LogLine line{};
-  calls_not_counted = 0;
+  // A read that finds no line leaves line as it was, so after the loop its
+  // stamp is the last tagged line's, or first_stamp when none followed it.
+  line.stamp = first_stamp;
   std::printf("Begin Binkley log processing\n");
   while (read_tagged_line(log, line)) take_line(state, line);
+  state.found.period = Period{first_stamp, line.stamp};
 
-  std::int16_t result = 0;
   if (log_reached_end(log)) {
     if (state.in_attempt) append_pending(state);
-    result = state.count;
+  } else {
+    state.found.count = 0;
   }
-  if (calls_not_counted > 0) {
-    std::printf("Call table full: %lld outbound calls not counted\n", calls_not_counted);
+  if (state.found.not_counted > 0) {
+    std::printf("Call table full: %lld outbound calls not counted\n", state.found.not_counted);
   }
   std::printf("End Binkley log processing\n\n");
-  return result;
+  return std::move(state.found);
 }

@@ -5,15 +5,22 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
+#include "calls/call_table.h"
 #include "common/result_type.h"
+#include "common/stamp.h"
 #include "log/log_file.h"
 
-// Attempts of the last extraction that found the call table full.
-extern long long calls_not_counted;
+// What an extraction found in the log.
+struct ExtractedCalls {
+  CallTable table;            // every attempt stored, in log order
+  std::int16_t count = 0;     // records in table; 0 after a read error
+  Period period{};            // the stamps of the first and last tagged lines
+  long long not_counted = 0;  // attempts that found the table full
+};
 
-// Reads the log to its end and appends every outbound call attempt to the call
-// table. Returns the number of records, or 0 after a read error.
-std::int16_t extract_calls(LogFile& log);
+// Reads the rest of the log, whose first tagged line had first_stamp, to its
+// end and gathers every outbound call attempt into a table.
+ExtractedCalls extract_calls(LogFile& log, Stamp first_stamp);
 
 // The outcome a message begins with, in either case; 0 when it names none.
 ResultType result_type_of(const char* message);

@@ -7,11 +7,8 @@
 #include "common/ascii.h"
 #include "common/month_names.h"
 #include "common/output_file.h"
-#include "log/common_line.h"
+#include "log/fixed_layout_line.h"
 #include "log/tokenizer.h"
-
-Stamp first_stamp{};
-Stamp last_stamp{};
 
 namespace {
 
@@ -46,10 +43,13 @@ void parse_address(LogLine& line) {
   line.node = low_16_bits(next_number(scan, kAddressDelimiters));
 }
 
-// The address of a "Processing node" line, and last_stamp.
+// The address of a "Processing node" line; zero on any other line.
 void finish_line(LogLine& line) {
-  if (starts_with_exact(line.message, kProcessingNode)) parse_address(line);
-  last_stamp = line.stamp;
+  if (starts_with_exact(line.message, kProcessingNode)) {
+    parse_address(line);
+  } else {
+    line.zone = line.net = line.node = 0;
+  }
 }
 
 }  // namespace
@@ -96,17 +96,17 @@ void parse_general_line(std::string_view piece, LogLine& line) {
 }
 
 void parse_log_line(std::string_view piece, LogLine& line) {
-  if (!parse_common_line(piece, line)) parse_general_line(piece, line);
+  if (!parse_fixed_layout_line(piece, line)) parse_general_line(piece, line);
   finish_line(line);
 }
 
 namespace {
 
 // Takes the next piece into line when it is a well-formed tagged line, split
-// straight from the buffered bytes. Kept in the reader's loop: a call of its
-// own on every line cost a twentieth of the whole run.
-[[gnu::always_inline]] inline bool take_common_line(LogFile& log, LogLine& line) {
-  const std::size_t size = parse_common_piece(buffered_bytes(log), line);
+// straight from the buffered bytes. Inlined into the reader's loop, which
+// runs once for nearly every line of the log.
+[[gnu::always_inline]] inline bool take_fixed_layout_line(LogFile& log, LogLine& line) {
+  const std::size_t size = parse_fixed_layout_piece(buffered_bytes(log), line);
   if (size == 0) return false;
   take_buffered(log, size);
   finish_line(line);
@@ -140,7 +140,7 @@ bool read_tagged_line(LogFile& log, LogLine& line) {
   // Nearly every line is a well-formed tagged one; any other piece is cut
   // and split the general way, after which the fast path is tried again.
   for (;;) {
-    if (take_common_line(log, line)) return true;
+    if (take_fixed_layout_line(log, line)) return true;
     switch (read_other_piece(log, line)) {
       case OtherPiece::kTaggedLine:
         return true;
@@ -156,15 +156,14 @@ bool log_reached_end(const LogFile& log) { return log.at_end; }
 
 bool log_read_failed(const LogFile& log) { return log.failed; }
 
-std::unique_ptr<LogFile> open_log(const char* name) {
-  first_stamp = Stamp{};
-  last_stamp = Stamp{};
-  std::unique_ptr<LogFile> log = open_log_file(name);
-  if (log == nullptr) {
+OpenedLog open_log(const char* name) {
+  OpenedLog log;
+  log.file = open_log_file(name);
+  if (log.file == nullptr) {
     print_file_error("opening", name, errno);
-    return nullptr;
+    return log;
   }
   LogLine first{};
-  if (read_tagged_line(*log, first)) first_stamp = first.stamp;
+  if (read_tagged_line(*log.file, first)) log.first_stamp = first.stamp;
   return log;
 }

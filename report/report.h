@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
+#include "common/output_file.h"
+#include "common/stamp.h"
 
-// Writes PAV.DLY in the current directory from the first n records of the
-// sorted, merged table. Returns 1 when written, 0 when it cannot be created
-// or a write to it failed.
-int write_report(const CallRecord* table, std::int16_t n);
+// Writes PAV.DLY in the current directory for the period from the first n
+// records of the sorted, merged table. Returns 1 when written, 0 when it
+// cannot be created or a write to it failed.
+int write_report(const CallRecord* table, std::int16_t n, const Period& period);
 
 // The summed counts of first and the records behind it, up to end or the
 // first record of another address.
@@ -16,7 +18,8 @@ std::int32_t node_attempts(const CallRecord* first, const CallRecord* end);
 
 // Writes the totals block from the first n counts and seconds and the
 // period's connect time, then the bottom border.
-void write_period_totals(const std::int32_t* counts, const std::int32_t* seconds, int n);
+void write_period_totals(OutputFile& report, const std::int32_t* counts,
+                         const std::int32_t* seconds, Stamp connect_time, int n);
 
 // Adds the node's counts and seconds into the period's and clears the node's.
 void fold_node_totals(std::int32_t* period_counts, std::int32_t* node_counts,

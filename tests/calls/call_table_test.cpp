@@ -15,23 +15,23 @@
 namespace {
 
 TEST(AppendCall, StoresACopyWithCountZero) {
+  CallTable table;
   CallRecord record = make_call(1, 250, 10, {2, 6, 21, 0, 0}, {2, 6, 21, 1, 40}, 2);
   record.count = 7;
-  EXPECT_EQ(append_call(record, 0), 1);
+  EXPECT_EQ(append_call(table, record, 0), 1);
   EXPECT_EQ(record.count, 7);
-  ASSERT_EQ(call_table.size(), 1u);
-  EXPECT_EQ(call_text(call_table[0]), "1:250/10 2/6 21:00:00-21:01:40 r2 d100 c0");
-  EXPECT_EQ(append_call(record, 1), 2);
-  EXPECT_EQ(call_table.size(), 2u);
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(call_text(table[0]), "1:250/10 2/6 21:00:00-21:01:40 r2 d100 c0");
+  EXPECT_EQ(append_call(table, record, 1), 2);
+  EXPECT_EQ(table.size(), 2u);
 }
 
 TEST(AppendCall, FullTableStoresNothing) {
-  call_table.assign(static_cast<std::size_t>(kCallTableLimit), CallRecord{});
+  CallTable table(static_cast<std::size_t>(kCallTableLimit), CallRecord{});
   CallRecord record = make_call(1, 1, 1, {}, {}, 1);
-  EXPECT_EQ(append_call(record, kCallTableLimit), kCallTableLimit);
-  EXPECT_EQ(call_table.size(), static_cast<std::size_t>(kCallTableLimit));
-  EXPECT_EQ(call_table.back().result, 0);
-  call_table.clear();
+  EXPECT_EQ(append_call(table, record, kCallTableLimit), kCallTableLimit);
+  EXPECT_EQ(table.size(), static_cast<std::size_t>(kCallTableLimit));
+  EXPECT_EQ(table.back().result, 0);
 }
 
 struct DurationCase {

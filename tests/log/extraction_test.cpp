@@ -29,10 +29,12 @@ struct Extracted {
 Extracted extract_from(const std::string& log_bytes) {
   ScratchDir dir;
   write_file(dir.path / "test.log", log_bytes);
-  std::unique_ptr<LogFile> log = open_log((dir.path / "test.log").c_str());
+  OpenedLog log = open_log((dir.path / "test.log").c_str());
   Extracted result{};
-  result.output = printed_by([&] { result.count = extract_calls(*log); });
-  result.records = table_texts(result.count);
+  ExtractedCalls calls;
+  result.output = printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  result.count = calls.count;
+  result.records = table_texts(calls.table.data(), calls.count);
   return result;
 }
 
@@ -158,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "1:1/2 2/6 21:40:00-21:30:00 r0 d85800 c0",
                       "1:1/3 2/6 21:40:05-21:30:00 r0 d85795 c0"}},
         ScenarioCase{"NoTaggedLineAfterTheFirst", {}, {}}),
-    [](const testing::TestParamInfo<ScenarioCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ScenarioCase>& test) { return std::string(test.param.name); });
 
 TEST(ExtractCalls, FirstLineOpensNoAttempt) {
   const std::string log = log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
@@ -192,7 +194,7 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
   std::unique_ptr<LogFile> log = log_file_from_stream(fopencookie(
       &source, "rb", cookie_io_functions_t{read_then_fail, nullptr, nullptr, nullptr}));
   std::int16_t count = -1;
-  const std::string out = printed_by([&] { count = extract_calls(*log); });
+  const std::string out = printed_by([&] { count = extract_calls(*log, Stamp{}).count; });
   EXPECT_EQ(count, 0);
   EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
   EXPECT_TRUE(log_read_failed(*log));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "log/extraction.h"
 #include "log/log_reader.h"
 #include "support/capture.h"
 #include "support/test_files.h"
@@ -19,11 +20,11 @@ std::vector<std::string> messages_after_first(const std::string& log_bytes,
                                               bool* reached_end = nullptr) {
   ScratchDir dir;
   write_file(dir.path / "test.log", kFirst + log_bytes);
-  std::unique_ptr<LogFile> log = open_log((dir.path / "test.log").c_str());
+  OpenedLog log = open_log((dir.path / "test.log").c_str());
   std::vector<std::string> messages;
   LogLine line{};
-  while (read_tagged_line(*log, line)) messages.emplace_back(line.message);
-  if (reached_end != nullptr) *reached_end = log_reached_end(*log);
+  while (read_tagged_line(*log.file, line)) messages.emplace_back(line.message);
+  if (reached_end != nullptr) *reached_end = log_reached_end(*log.file);
   return messages;
 }
 
@@ -83,67 +84,68 @@ INSTANTIATE_TEST_SUITE_P(
                    {" "}},
         ReaderCase{"ZeroBytesBetweenLines",
                    std::string("\0\0\0\r\n", 5) + "+ 05 Jan 00:12:34 BINK after\r\n", {"after "}}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReaderCase>& test) { return std::string(test.param.name); });
 
 TEST(OpenLog, ConsumesTheFirstTaggedLine) {
   ScratchDir dir;
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
-  std::unique_ptr<LogFile> log = open_log((dir.path / "one.log").c_str());
-  ASSERT_NE(log, nullptr);
-  EXPECT_EQ(first_stamp.month, 2);
-  EXPECT_EQ(first_stamp.day, 7);
-  EXPECT_EQ(first_stamp.hour, 10);
-  EXPECT_EQ(first_stamp.minute, 20);
-  EXPECT_EQ(first_stamp.second, 30);
-  EXPECT_EQ(last_stamp.second, 30);
+  OpenedLog log = open_log((dir.path / "one.log").c_str());
+  ASSERT_NE(log.file, nullptr);
+  EXPECT_EQ(log.first_stamp.month, 2);
+  EXPECT_EQ(log.first_stamp.day, 7);
+  EXPECT_EQ(log.first_stamp.hour, 10);
+  EXPECT_EQ(log.first_stamp.minute, 20);
+  EXPECT_EQ(log.first_stamp.second, 30);
   LogLine line{};
-  EXPECT_FALSE(read_tagged_line(*log, line));
-  EXPECT_TRUE(log_reached_end(*log));
-  EXPECT_FALSE(log_read_failed(*log));
+  EXPECT_FALSE(read_tagged_line(*log.file, line));
+  EXPECT_TRUE(log_reached_end(*log.file));
+  EXPECT_FALSE(log_read_failed(*log.file));
 }
 
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
-  std::unique_ptr<LogFile> log = open_log((dir.path / "none.log").c_str());
-  ASSERT_NE(log, nullptr);
-  EXPECT_EQ(first_stamp.month, 0);
-  EXPECT_EQ(first_stamp.day, 0);
-  EXPECT_EQ(last_stamp.hour, 0);
+  OpenedLog log = open_log((dir.path / "none.log").c_str());
+  ASSERT_NE(log.file, nullptr);
+  EXPECT_EQ(log.first_stamp.month, 0);
+  EXPECT_EQ(log.first_stamp.day, 0);
+  ExtractedCalls calls;
+  printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  EXPECT_EQ(calls.period.last.hour, 0);
+  EXPECT_EQ(calls.period.last.day, 0);
 }
 
 TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   ScratchDir dir;
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
-  std::unique_ptr<LogFile> log = open_log((dir.path / "t.log").c_str());
-  LogLine line{};
-  while (read_tagged_line(*log, line)) {
-  }
-  EXPECT_EQ(last_stamp.day, 9);  // the unterminated last line never counts
-  EXPECT_EQ(first_stamp.day, 1);
+  OpenedLog log = open_log((dir.path / "t.log").c_str());
+  ExtractedCalls calls;
+  printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
+  EXPECT_EQ(calls.period.first.day, 1);
 }
 
 TEST(OpenLog, MissingFilePrintsItsError) {
-  std::unique_ptr<LogFile> log;
+  OpenedLog log;
   const std::string out = printed_by([&] { log = open_log("/nonexistent/x.log"); });
-  EXPECT_EQ(log, nullptr);
+  EXPECT_EQ(log.file, nullptr);
   EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
 }
 
 TEST(OpenLog, DirectoryFailsOnEveryRead) {
   ScratchDir dir;
-  std::unique_ptr<LogFile> log;
+  OpenedLog log;
   LogLine line{};
   bool got_line = true;
   const std::string out = printed_by([&] {
     log = open_log(dir.path.c_str());
-    got_line = read_tagged_line(*log, line);
+    got_line = read_tagged_line(*log.file, line);
   });
-  ASSERT_NE(log, nullptr);
+  ASSERT_NE(log.file, nullptr);
   EXPECT_FALSE(got_line);
   EXPECT_EQ(out, "fgets error (21): Is a directory\n\nfgets error (21): Is a directory\n\n");
-  EXPECT_TRUE(log_read_failed(*log));
-  EXPECT_FALSE(log_reached_end(*log));
+  EXPECT_TRUE(log_read_failed(*log.file));
+  EXPECT_FALSE(log_reached_end(*log.file));
 }
 
 TEST(ReadTaggedLineInput, ManyLinesAcrossReadBlocks) {

@@ -1,5 +1,5 @@
 // Splitting one tagged line into a LogLine: fields, months, messages, cut
-// numbers, missing tokens and zero bytes.
+// numbers, missing tokens and zero bytes; no field kept from the line before.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +14,7 @@ struct ParseCase {
   std::string piece;
   char mark;
   Stamp stamp;
-  std::int16_t zone, net, node;  // 9/9/9 when the line leaves the address alone
+  std::int16_t zone, net, node;  // 0/0/0 on any line but a "Processing node" one
   std::string message;
 };
 
@@ -42,7 +42,6 @@ TEST_P(ParseLogLine, SplitsTheLine) {
   EXPECT_EQ(line.net, c.net);
   EXPECT_EQ(line.node, c.node);
   EXPECT_EQ(std::string(line.message), c.message);
-  EXPECT_EQ(std::memcmp(&last_stamp, &line.stamp, sizeof(Stamp)), 0);
 }
 
 const std::string kLine = "+ 05 Jan 00:12:34 BINK ";
@@ -53,25 +52,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"ProcessingNode", kLine + "Processing node 1:234/5\r\n", '+', kStamp, 1, 234,
                   5, "Processing node 1:234/5 "},
-        ParseCase{"MonthSmall", "+ 05 jan 00:12:34 BINK Busy\r\n", '+', kStamp, 9, 9, 9, "Busy "},
-        ParseCase{"MonthCapitals", "+ 05 JAN 00:12:34 BINK Busy\r\n", '+', kStamp, 9, 9, 9,
+        ParseCase{"MonthSmall", "+ 05 jan 00:12:34 BINK Busy\r\n", '+', kStamp, 0, 0, 0, "Busy "},
+        ParseCase{"MonthCapitals", "+ 05 JAN 00:12:34 BINK Busy\r\n", '+', kStamp, 0, 0, 0,
                   "Busy "},
-        ParseCase{"MonthDec", "+ 31 dEC 23:59:59 BINK Busy\r\n", '+', {11, 31, 23, 59, 59}, 9, 9,
-                  9, "Busy "},
-        ParseCase{"MonthUnknown", "+ 05 Foo 00:12:34 BINK Busy\r\n", '+', {12, 5, 0, 12, 34}, 9,
-                  9, 9, "Busy "},
-        ParseCase{"TabEndsMessage", kLine + "Busy\tline 2\r\n", '+', kStamp, 9, 9, 9, "Busy "},
-        ParseCase{"TwoBlanksAfterTag", kLine + " Busy\r\n", '+', kStamp, 9, 9, 9, " Busy "},
-        ParseCase{"BareLineFeed", kLine + "Busy\n", '+', kStamp, 9, 9, 9, "Busy\n "},
-        ParseCase{"CrLfRightAfterTag", "+ 05 Jan 00:12:34 BINK\r\n", '+', kStamp, 9, 9, 9, "\n "},
-        ParseCase{"LineFeedRightAfterTag", "+ 05 Jan 00:12:34 BINK\n", '+', kStamp, 9, 9, 9, " "},
-        ParseCase{"BlankThenCrLf", kLine + "\r\n", '+', kStamp, 9, 9, 9, "\n "},
-        ParseCase{"TabBehindTagJoinsTag", "+ 05 Jan 00:12:34 BINK\tBusy\r\n", '+', kStamp, 9, 9,
-                  9, "\n "},
-        ParseCase{"HourCutTo8Bits", "+ 05 Jan 300:1:34 BINK Busy\r\n", '+', {0, 5, 44, 1, 34}, 9,
-                  9, 9, "Busy "},
+        ParseCase{"MonthDec", "+ 31 dEC 23:59:59 BINK Busy\r\n", '+', {11, 31, 23, 59, 59}, 0, 0,
+                  0, "Busy "},
+        ParseCase{"MonthUnknown", "+ 05 Foo 00:12:34 BINK Busy\r\n", '+', {12, 5, 0, 12, 34}, 0,
+                  0, 0, "Busy "},
+        ParseCase{"TabEndsMessage", kLine + "Busy\tline 2\r\n", '+', kStamp, 0, 0, 0, "Busy "},
+        ParseCase{"TwoBlanksAfterTag", kLine + " Busy\r\n", '+', kStamp, 0, 0, 0, " Busy "},
+        ParseCase{"BareLineFeed", kLine + "Busy\n", '+', kStamp, 0, 0, 0, "Busy\n "},
+        ParseCase{"CrLfRightAfterTag", "+ 05 Jan 00:12:34 BINK\r\n", '+', kStamp, 0, 0, 0, "\n "},
+        ParseCase{"LineFeedRightAfterTag", "+ 05 Jan 00:12:34 BINK\n", '+', kStamp, 0, 0, 0, " "},
+        ParseCase{"BlankThenCrLf", kLine + "\r\n", '+', kStamp, 0, 0, 0, "\n "},
+        ParseCase{"TabBehindTagJoinsTag", "+ 05 Jan 00:12:34 BINK\tBusy\r\n", '+', kStamp, 0, 0,
+                  0, "\n "},
+        ParseCase{"HourCutTo8Bits", "+ 05 Jan 300:1:34 BINK Busy\r\n", '+', {0, 5, 44, 1, 34}, 0,
+                  0, 0, "Busy "},
         ParseCase{"DayWrapsIn32Bits", "+4294967301 Jan 1 BINK Busy 7 msg\r\n", '+',
-                  {0, 5, 1, 0, 0}, 9, 9, 9, "msg "},
+                  {0, 5, 1, 0, 0}, 0, 0, 0, "msg "},
         ParseCase{"NodeCutTo16Bits", kLine + "Processing node 1:2/70000\r\n", '+', kStamp, 1, 2,
                   4464, "Processing node 1:2/70000 "},
         ParseCase{"NegativeAddress", kLine + "Processing node -1:+2/-70000\r\n", '+', kStamp, -1,
@@ -86,17 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Processing node "},
         ParseCase{"NodeMissing", kLine + "Processing node 1:2\r\n", '+', kStamp, 1, 2, 0,
                   "Processing node 1:2 "},
-        ParseCase{"ProcessingNodeSmall", kLine + "processing node 1:2/3\r\n", '+', kStamp, 9, 9, 9,
+        ParseCase{"ProcessingNodeSmall", kLine + "processing node 1:2/3\r\n", '+', kStamp, 0, 0, 0,
                   "processing node 1:2/3 "},
-        ParseCase{"OnlyTheTag", "+" + std::string(17, ' ') + "BINK\r\n", '+', {12, 0, 0, 0, 0}, 9, 9, 9,
+        ParseCase{"OnlyTheTag", "+" + std::string(17, ' ') + "BINK\r\n", '+', {12, 0, 0, 0, 0}, 0, 0, 0,
                   " "},
-        ParseCase{"ZeroByteEndsMessage", with_zero(kLine + "Bu sy\r\n", 25), '+', kStamp, 9, 9, 9,
+        ParseCase{"ZeroByteEndsMessage", with_zero(kLine + "Bu sy\r\n", 25), '+', kStamp, 0, 0, 0,
                   "Bu "},
         ParseCase{"ZeroByteEndsDate", with_zero("+ 05 Jan 00:12:34 BINK Busy\r\n", 4), '+',
-                  {12, 5, 0, 0, 0}, 9, 9, 9, " "},
+                  {12, 5, 0, 0, 0}, 0, 0, 0, " "},
         ParseCase{"ZeroByteAsMark", with_zero(". 05 Jan 00:12:34 BINK Busy\r\n", 0), '\0', kStamp,
-                  9, 9, 9, "Busy "}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+                  0, 0, 0, "Busy "}),
+    [](const testing::TestParamInfo<ParseCase>& test) { return std::string(test.param.name); });
 
 TEST(ParseLogLineMessage, LongestPieceKeepsItsWholeMessage) {
   const std::string text(232, 'x');

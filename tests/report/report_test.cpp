@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "log/log_reader.h"
 #include "report/report.h"
 #include "support/call_text.h"
 #include "support/capture.h"
@@ -99,11 +98,9 @@ TEST(WriteReport, PlacesRowsAndBlankRows) {
       head(3, 3, 3, 0, 1, 50),
       head(1, 3, 3, 2, 1, 7),  // the first node again, apart from its other rows
   };
-  first_stamp = Stamp{};
-  last_stamp = Stamp{};
   ScratchDir dir;
   int written = 0;
-  in_folder(dir.path, [&] { written = write_report(table, 8); });
+  in_folder(dir.path, [&] { written = write_report(table, 8, Period{}); });
   EXPECT_EQ(written, 1);
   const std::string report = read_file(dir.path / "PAV.DLY");
   const std::string top =
@@ -151,7 +148,7 @@ TEST(WriteReport, PlacesRowsAndBlankRows) {
 TEST(WriteReport, LongConnectTimesAreCutToTheCell) {
   const CallRecord table[] = {head(1, 2, 5, 1, 1, 0, {0, 0, 123, 45, 6})};
   ScratchDir dir;
-  in_folder(dir.path, [&] { write_report(table, 1); });
+  in_folder(dir.path, [&] { write_report(table, 1, Period{}); });
   const std::vector<std::string> rows = rows_of(read_file(dir.path / "PAV.DLY"));
   EXPECT_EQ(rows[0], "|1:1/1          Mar    5  Connect                  1  100.00  123:45:0|");
 }
@@ -207,7 +204,7 @@ TEST(WriteReport, FullTableIsWrittenQuickly) {
   }
   ScratchDir dir;
   const auto started = std::chrono::steady_clock::now();
-  in_folder(dir.path, [&] { write_report(table.data(), 32767); });
+  in_folder(dir.path, [&] { write_report(table.data(), 32767, Period{}); });
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_GT(fs::file_size(dir.path / "PAV.DLY"), 32767u * 76u);
   // No pathological slowdown, on a slow board under any sanitizer or emulator too.

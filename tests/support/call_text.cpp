@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "calls/call_table.h"
 
 std::string call_text(const CallRecord& r) {
   char text[160];
@@ -14,9 +13,9 @@ std::string call_text(const CallRecord& r) {
   return text;
 }
 
-std::vector<std::string> table_texts(int n) {
+std::vector<std::string> table_texts(const CallRecord* table, int n) {
   std::vector<std::string> texts;
-  for (int i = 0; i < n; ++i) texts.push_back(call_text(call_table[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < n; ++i) texts.push_back(call_text(table[i]));
   return texts;
 }
 

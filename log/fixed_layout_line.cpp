@@ -1,7 +1,7 @@
 // Splitting a well-formed tagged line at its fixed positions. The layout test
 // and the search for the message's end look at sixteen bytes at a time:
 // every tagged line of the log passes through here.
-#include "log/common_line.h"
+#include "log/fixed_layout_line.h"
 
 #include <bit>
 #include <cstdint>
@@ -192,13 +192,18 @@ LaneMask lanes_that_stop_message(Lanes bytes) {
   return (bytes == every_lane('\r')) | (bytes == every_lane('\t')) | (bytes == every_lane(0));
 }
 
-// How many runs of sixteen bytes copy_to_control_byte looks at in one go.
+// How many runs of sixteen bytes copy_to_byte_below_0x0e looks at in one go.
 constexpr std::size_t kFirstRuns = 4;
+
+// The bytes below 0x0E take in every byte that can stop a message (zero, tab,
+// carriage return) and the line feed; a byte from 0x0E up never does. One
+// comparison finds them all.
+constexpr unsigned char kFirstPlainByte = 0x0E;
 
 // Copies the bytes of [text, end) up to the first one below 0x0E into out and
 // returns how many it copied. Copies sixteen bytes at a time, so out may also
 // receive bytes of the runs that held the stop, but never one past end.
-std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
+std::size_t copy_to_byte_below_0x0e(const char* text, const char* end, char* out) {
   const std::size_t size = static_cast<std::size_t>(end - text);
   std::size_t at = 0;
   // Nearly every message stops within its first four runs: they are taken
@@ -208,7 +213,7 @@ std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
     for (std::size_t run = 0; run < kFirstRuns; ++run) {
       const Lanes bytes = load_lanes(text + run * kLaneCount);
       store_lanes(out + run * kLaneCount, bytes);
-      stops |= std::uint64_t{lane_bits(bytes < every_lane(0x0E))} << (run * kLaneCount);
+      stops |= std::uint64_t{lane_bits(bytes < every_lane(kFirstPlainByte))} << (run * kLaneCount);
     }
     if (stops != 0) return static_cast<std::size_t>(std::countr_zero(stops));
     at = kFirstRuns * kLaneCount;
@@ -216,10 +221,10 @@ std::size_t copy_to_control_byte(const char* text, const char* end, char* out) {
   for (; size - at >= kLaneCount; at += kLaneCount) {
     const Lanes bytes = load_lanes(text + at);
     store_lanes(out + at, bytes);
-    const std::size_t found = first_lane_set(bytes < every_lane(0x0E));
+    const std::size_t found = first_lane_set(bytes < every_lane(kFirstPlainByte));
     if (found < kLaneCount) return at + found;
   }
-  for (; at < size && static_cast<unsigned char>(text[at]) >= 0x0E; ++at) out[at] = text[at];
+  for (; at < size && static_cast<unsigned char>(text[at]) >= kFirstPlainByte; ++at) out[at] = text[at];
   return at;
 }
 
@@ -261,7 +266,7 @@ std::size_t message_length(const char* text, const char* end) {
   return at;
 }
 
-bool parse_common_line(std::string_view piece, LogLine& line) {
+bool parse_fixed_layout_line(std::string_view piece, LogLine& line) {
   const char* p = piece.data();
   if (piece.size() < kMessageStart || !has_fixed_layout(p)) return false;
   fill_stamp(p, line);
@@ -274,7 +279,7 @@ bool parse_common_line(std::string_view piece, LogLine& line) {
   return true;
 }
 
-std::size_t parse_common_piece(std::string_view bytes, LogLine& line) {
+std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line) {
   const char* p = bytes.data();
   const std::size_t limit = bytes.size() < kPieceMax ? bytes.size() : kPieceMax;
   // A line feed as the mark would end the piece right there.
@@ -282,7 +287,7 @@ std::size_t parse_common_piece(std::string_view bytes, LogLine& line) {
   // The message is the text up to the first byte below 0x0E: the line's end
   // when that is CR LF or a bare LF; anything else is left to the tokenizer.
   // It is copied while it is searched, each byte read once.
-  std::size_t length = copy_to_control_byte(p + kMessageStart, p + limit, line.message);
+  std::size_t length = copy_to_byte_below_0x0e(p + kMessageStart, p + limit, line.message);
   const std::size_t at = kMessageStart + length;
   if (length == 0 || at >= limit) return 0;
   std::size_t size = 0;

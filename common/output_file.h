@@ -38,6 +38,6 @@ void write_output_text(OutputFile& out, const char* text);
 bool close_output(OutputFile& out);
 
 // Prints a failed operation on a file with the system's text for the error
-// number, e.g. "Error 2 opening x.log: No such file or directory", and an
-// empty line, as the system's text carries a line end of its own.
+// number, e.g. "Error 2 opening x.log: No such file or directory", then two
+// line ends, so that an empty line follows the message.
 void print_file_error(const char* operation, const char* name, int error_number);

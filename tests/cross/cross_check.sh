@@ -55,7 +55,7 @@ mkdir -p "$work"
 # An executable the build made, wherever the project's CMake files put it.
 program() {
   find "$1" \( -name CMakeFiles -o -name emulated -o -name googletest \) -prune -o \
-    -type f -name "$2" -perm -u+x -print | head -n 1
+    -type f -name "$2" -perm -u+x -print -quit
 }
 
 # Configures and builds the default targets, tests enabled, into $work/NAME;
@@ -77,7 +77,7 @@ build() {
 build_and_test() {
   local board=$1 dir=$work/$1
   build "$board" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$board.cmake" || return 1
-  if grep -v -e googletest -e gtest "$work/$board.build.log" | grep -q 'warning:'; then
+  if grep -v -e googletest -e gtest "$work/$board.build.log" | grep -c 'warning:' >/dev/null; then
     echo "FAIL: the $board build warns:"
     grep -v -e googletest -e gtest "$work/$board.build.log" | grep -B 3 -A 3 'warning:' | head -n 40
     return 1

@@ -76,9 +76,9 @@ for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png \
 done
 [[ $(dpkg-deb -f "$deb" Package Version) == $'Package: pav\nVersion: '"$version" ]] ||
   fail "control fields: $(dpkg-deb -f "$deb" Package Version)"
-summary=$(dpkg-deb -f "$deb" Description | head -1)
+summary=$(dpkg-deb -f "$deb" Description | sed -n 1p)
 ((${#summary} < 80)) || fail "the short description has ${#summary} characters"
 long=$(dpkg-deb -f "$deb" Description | tail -n +2 | awk 'length > 80')
 [[ -z $long ]] || fail "extended description lines over 80 characters: $long"
-tar -tzf "$tgz" | grep -q '/bin/pav$' || fail "$tgz lacks bin/pav"
+tar -tzf "$tgz" | grep -c '/bin/pav$' >/dev/null || fail "$tgz lacks bin/pav"
 echo "installed and packaged: $(basename "$deb") $(basename "$tgz")"

@@ -32,10 +32,10 @@ rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 for program in "$unpacked"/usr/bin/pav "$unpacked"/usr/bin/pav-export; do
   name=$(basename "$program")
-  readelf -dW "$program" | grep -q 'BIND_NOW' || fail "$name is not bound at start"
-  readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "$name has no read-only relocations"
-  readelf -hW "$program" | grep -q 'Type: *DYN' || fail "$name is not position-independent"
-  readelf -SW "$program" | grep -qE ' \.symtab | \.comment ' && fail "$name is not stripped"
+  grep -q 'BIND_NOW' <<<"$(readelf -dW "$program")" || fail "$name is not bound at start"
+  grep -q 'GNU_RELRO' <<<"$(readelf -lW "$program")" || fail "$name has no read-only relocations"
+  grep -q 'Type: *DYN' <<<"$(readelf -hW "$program")" || fail "$name is not position-independent"
+  grep -qE ' \.symtab | \.comment ' <<<"$(readelf -SW "$program")" && fail "$name is not stripped"
   symbols=$(readelf --dyn-syms -W "$program")
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
   grep -qE '__[a-z]+printf_chk' <<<"$symbols" || fail "$name calls no fortified function"

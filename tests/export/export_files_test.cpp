@@ -12,43 +12,12 @@
 
 #include "calls/data_file.h"
 #include "support/call_text.h"
+#include "support/export_run.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ExportResult {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs pav-export in the folder; a run that hangs is ended after a minute.
-ExportResult export_in(const fs::path& folder, const std::vector<std::string>& arguments) {
-  std::string command = "cd " + shell_quoted(folder.string()) + " && timeout 60 " +
-                        shell_quoted(PAV_EXPORT_BINARY);
-  for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
-  command += " < /dev/null > .out 2> .err";
-  const int raw = std::system(command.c_str());
-  ExportResult run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / ".out"),
-          read_file(folder / ".err")};
-  fs::remove(folder / ".out");
-  fs::remove(folder / ".err");
-  return run;
-}
-
-std::string bytes_of(const CallRecord& record) {
-  std::uint8_t bytes[kCallRecordSize];
-  encode_call_record(record, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
 
 CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
   CallRecord record = make_call(1, 2, node, {0, static_cast<std::uint8_t>(day), 9, 0, 0},
@@ -64,15 +33,15 @@ constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count
 // date and outcome across them.
 TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
   ScratchDir dir;
-  write_file(dir.path / "a.dat", bytes_of(busy(3, 1, 2, 10)) + bytes_of(busy(4, 1, 1, 5)));
-  write_file(dir.path / "b.dat", bytes_of(busy(3, 1, 3, 20)));
-  write_file(dir.path / "c.dat", bytes_of(busy(3, 1, 1, 30)));
+  write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)) + record_bytes(busy(4, 1, 1, 5)));
+  write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 3, 20)));
+  write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 1, 30)));
   const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10\r\n"
                              "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05\r\n";
   const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20\r\n";
-  EXPECT_EQ(export_in(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
-  EXPECT_EQ(export_in(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
-  const ExportResult json = export_in(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
+  EXPECT_EQ(run_export(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
+  EXPECT_EQ(run_export(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
+  const ExportRun json = run_export(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
   EXPECT_EQ(json.status, 0);
   std::size_t objects = 0;
   for (std::size_t at = 0; (at = json.out.find("{\"address\"", at)) != std::string::npos; ++at) {
@@ -80,7 +49,7 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
   }
   EXPECT_EQ(objects, 4u);
 
-  const ExportResult page = export_in(dir.path, {"--format=html", "a.dat", "b.dat", "c.dat"});
+  const ExportRun page = run_export(dir.path, {"--format=html", "a.dat", "b.dat", "c.dat"});
   EXPECT_EQ(page.status, 0);
   EXPECT_NE(page.out.find("<span id=\"attempts\">7 attempts</span> to 2 nodes, read from 3 "
                           "files, a.dat to c.dat."),
@@ -98,9 +67,9 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
 // neither to standard output nor over an earlier file, in any format.
 TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
   ScratchDir dir;
-  write_file(dir.path / "a.dat", bytes_of(busy(3, 1, 2, 10)));
-  write_file(dir.path / "b.dat", bytes_of(busy(3, 1, 1, 10)) + bytes_of(busy(3, 2, 0, 10)));
-  write_file(dir.path / "c.dat", bytes_of(busy(3, 1, 2, 10)) + "xy");
+  write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)));
+  write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 1, 10)) + record_bytes(busy(3, 2, 0, 10)));
+  write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 2, 10)) + "xy");
   write_file(dir.path / "out.csv", "earlier export");
   const std::pair<const char*, const char*> bad[] = {
       {"b.dat", "pav-export: b.dat: record 2: count 0 is below 1\n"},
@@ -109,11 +78,11 @@ TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
   for (const auto& [second, message] : bad) {
     for (const char* format : {"csv", "json", "html"}) {
       const std::string format_option = std::string("--format=") + format;
-      ExportResult run = export_in(dir.path, {format_option, "a.dat", second, "a.dat"});
+      ExportRun run = run_export(dir.path, {format_option, "a.dat", second, "a.dat"});
       EXPECT_EQ(run.status, 1) << second << format;
       EXPECT_EQ(run.err, message) << format;
       EXPECT_EQ(run.out, "") << second << format;
-      run = export_in(dir.path, {format_option, "-o", "out.csv", "a.dat", second});
+      run = run_export(dir.path, {format_option, "-o", "out.csv", "a.dat", second});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(read_file(dir.path / "out.csv"), "earlier export") << second << format;
     }
@@ -125,7 +94,7 @@ TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
 TEST(PavExportFiles, DevZeroHasABadFirstRecord) {
   ScratchDir dir;
   for (const char* format : {"--format=csv", "--format=json", "--format=html"}) {
-    const ExportResult run = export_in(dir.path, {format, "/dev/zero"});
+    const ExportRun run = run_export(dir.path, {format, "/dev/zero"});
     EXPECT_EQ(run.status, 1) << format;
     EXPECT_EQ(run.err, "pav-export: /dev/zero: record 1: count 0 is below 1\n") << format;
     EXPECT_EQ(run.out, "");
@@ -148,8 +117,8 @@ class PavExportCommandLine : public testing::TestWithParam<CommandLineCase> {};
 TEST_P(PavExportCommandLine, TakesTheHabitsOfTheCommandLine) {
   const CommandLineCase& c = GetParam();
   ScratchDir dir;
-  write_file(dir.path / "pav.dat", bytes_of(busy(3, 1, 2, 10)));
-  const ExportResult run = export_in(dir.path, c.arguments);
+  write_file(dir.path / "pav.dat", record_bytes(busy(3, 1, 2, 10)));
+  const ExportRun run = run_export(dir.path, c.arguments);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
             c.first_error_line.empty() ? "" : c.first_error_line + "\n");
@@ -190,13 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Extensions name the format in any case.
 TEST(PavExportFiles, ExtensionsInAnyCase) {
   ScratchDir dir;
-  write_file(dir.path / "pav.dat", bytes_of(busy(3, 1, 2, 10)));
+  write_file(dir.path / "pav.dat", record_bytes(busy(3, 1, 2, 10)));
   const std::pair<const char*, const char*> cases[] = {
       {"report.JSON", "[\n  {"}, {"calls.Csv", "address,"}, {"page.HTM", "<!DOCTYPE"},
       {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}};
   fs::create_directory(dir.path / "sub.dir");
   for (const auto& [name, start] : cases) {
-    EXPECT_EQ(export_in(dir.path, {"-o", name}).status, 0) << name;
+    EXPECT_EQ(run_export(dir.path, {"-o", name}).status, 0) << name;
     EXPECT_EQ(read_file(dir.path / name).substr(0, std::string(start).size()), start) << name;
   }
 }
@@ -204,7 +173,7 @@ TEST(PavExportFiles, ExtensionsInAnyCase) {
 // The output may not be an input, however it is named; the input stays.
 TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
   ScratchDir dir;
-  const std::string records = bytes_of(busy(3, 1, 2, 10));
+  const std::string records = record_bytes(busy(3, 1, 2, 10));
   write_file(dir.path / "pav.dat", records);
   write_file(dir.path / "other.dat", records);
   fs::create_symlink("pav.dat", dir.path / "link.csv");
@@ -216,14 +185,14 @@ TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
       {"-o", "hard.csv", "pav.dat"},
       {"-o", "pav.dat", "--format=html", "link.csv"}};
   for (const std::vector<std::string>& arguments : cases) {
-    const ExportResult run = export_in(dir.path, arguments);
+    const ExportRun run = run_export(dir.path, arguments);
     EXPECT_EQ(run.status, 2) << arguments[2];
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
               "pav-export: the output " + arguments[arguments[0] == "-o" ? 1 : 2] +
                   " is the input\n");
     EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
   }
-  EXPECT_EQ(export_in(dir.path, {"-o", "other.csv", "other.dat"}).status, 0);
+  EXPECT_EQ(run_export(dir.path, {"-o", "other.csv", "other.dat"}).status, 0);
 }
 
 // A file name that is not UTF-8 shows in the page with U+FFFD in place of
@@ -231,12 +200,12 @@ TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
 TEST(PavExportFiles, NameThatIsNotUtf8IsMadeValidInThePage) {
   ScratchDir dir;
   write_file(dir.path / "caf\xE9.dat", "");
-  write_file(dir.path / "week\xC3\xA9\xFF.dat", bytes_of(busy(3, 1, 2, 10)));
-  ExportResult run = export_in(dir.path, {"--format=html", "caf\xE9.dat"});
+  write_file(dir.path / "week\xC3\xA9\xFF.dat", record_bytes(busy(3, 1, 2, 10)));
+  ExportRun run = run_export(dir.path, {"--format=html", "caf\xE9.dat"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("caf\xEF\xBF\xBD.dat holds no records"), std::string::npos);
   EXPECT_EQ(run.out.find('\xE9'), std::string::npos);
-  run = export_in(dir.path, {"--format=html", "week\xC3\xA9\xFF.dat"});
+  run = run_export(dir.path, {"--format=html", "week\xC3\xA9\xFF.dat"});
   EXPECT_NE(run.out.find("read from week\xC3\xA9\xEF\xBF\xBD.dat."), std::string::npos);
 }
 
@@ -258,11 +227,11 @@ TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   log += log_line("02 Jan 08:00:21", "End of connection attempt");
   write_file(dir.path / "new_year.log", log);
   ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
-  const ExportResult csv = export_in(dir.path, {});
+  const ExportRun csv = run_export(dir.path, {});
   EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44\r\n"),
             std::string::npos)
       << csv.out;
-  const ExportResult page = export_in(dir.path, {"--format=html"});
+  const ExportRun page = run_export(dir.path, {"--format=html"});
   EXPECT_NE(page.out.find("Dates covered: <strong id=\"dates\">Dec 31 to Jan 2</strong>"),
             std::string::npos);
   const std::size_t dec31 = page.out.find(">Dec 31</text>");

@@ -14,42 +14,12 @@
 #include "export/html_escape.h"
 #include "export/json_format.h"
 #include "support/call_text.h"
+#include "support/export_run.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ExportRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-ExportRun run_export(const fs::path& folder, const std::vector<std::string>& arguments,
-                     const std::string& input = "/dev/null") {
-  std::string command = "cd " + quoted(folder.string()) + " && " + quoted(PAV_EXPORT_BINARY);
-  for (const std::string& argument : arguments) command += " " + quoted(argument);
-  command += " < " + quoted(input) + " > .out 2> .err";
-  const int raw = std::system(command.c_str());
-  ExportRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(folder / ".out"),
-                read_file(folder / ".err")};
-  fs::remove(folder / ".out");
-  fs::remove(folder / ".err");
-  return run;
-}
-
-std::string record_bytes(const CallRecord& record) {
-  std::uint8_t bytes[kCallRecordSize];
-  encode_call_record(record, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
 
 CallRecord good_record() {
   CallRecord record = make_call(1, 2, 3, {0, 1, 0, 0, 10}, {0, 1, 0, 0, 20}, 2);

@@ -54,7 +54,10 @@ void note_outcome(const char* message, LineRecord& record) {
 }  // namespace
 
 ResultType result_type_of(const char* message) {
+  // A name can only match a message that begins with its first letter.
+  const char first = ascii_lower(message[0]);
   for (ResultType i = 1; i < kResultTypeCount; ++i) {
+    if (ascii_lower(result_names[i][0]) != first) continue;
     if (starts_with_any_case(message, result_names[i])) return i;
   }
   return 0;
@@ -105,14 +108,19 @@ LineRecord line_record(const LogLine& line) {
 
 void split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records) {
   const std::size_t first = records.size();
+  // The last record is plain and not the chunk's first: a plain line folds into it.
+  bool fold = false;
   LogLine line{};
   while (read_tagged_line(chunk, line)) {
     const LineRecord record = line_record(line);
-    if (record.kind == LineKind::kPlain && records.size() > first + 1 &&
-        records.back().kind == LineKind::kPlain) {
+    if (record.kind != LineKind::kPlain) {
+      fold = false;
+    } else if (fold) {
       records.back().stamp = record.stamp;
+      continue;
     } else {
-      records.push_back(record);
+      fold = records.size() > first;
     }
+    records.push_back(record);
   }
 }

@@ -121,11 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove("PAV.DLY");
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
-  const ExtractedCalls calls = extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024});
+  const ExtractedCalls calls = extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1});
   // Cut into tiny chunks, read in tiny blocks by several threads, the log
   // must give the very same.
   const std::size_t chunk = 1 + size % 61;
-  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, 1 + size % 7});
+  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, 1 + size % 7, 1});
   FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
              "chunks give another count");
   FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");

@@ -36,7 +36,9 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
                                                                             : kPieceMax);
   }
   unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
-  if (threads > chunk_count_) threads = static_cast<unsigned>(chunk_count_);
+  const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
+  const std::uint64_t worth = (chunk_count_ + each - 1) / each;
+  if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
   if (threads > 1) start_pool(threads);
   if (threads_.empty()) own_buffer_ = new_buffer();
 }
@@ -97,17 +99,23 @@ void LineStream::work() {
     }
     chunk.records.clear();
     split(index, chunk, buffer.get(), order);
+    bool wanted = false;
+    bool last = false;
     {
       std::lock_guard lock(mutex_);
-      if (chunk.end != ChunkEnd::kMore && index < last_chunk_) last_chunk_ = index;
+      last = chunk.end != ChunkEnd::kMore && index < last_chunk_;
+      if (last) last_chunk_ = index;
       Chunk& slot = ring_[index % ring_.size()];
       slot.records = std::move(chunk.records);
       slot.end = chunk.end;
       slot.error_number = chunk.error_number;
       slot.ready = true;
+      wanted = index == consumed_;
     }
-    chunk_ready_.notify_all();
-    slot_free_.notify_all();
+    // The reader waits for the chunk after those it gave back, and only for it.
+    if (wanted) chunk_ready_.notify_one();
+    // No chunk behind the one that ends the log is taken.
+    if (last) slot_free_.notify_all();
   }
 }
 
@@ -179,10 +187,12 @@ void LineStream::take_next_chunk() {
   } else {
     {
       std::unique_lock lock(mutex_);
-      if (have_current_) release_current_chunk();
+      if (have_current_) {
+        release_current_chunk();
+        // One more chunk may be taken.
+        slot_free_.notify_one();
+      }
       Chunk& slot = ring_[consumed_ % ring_.size()];
-      // Wake a thread that waits for this slot's predecessor to be free.
-      slot_free_.notify_all();
       chunk_ready_.wait(lock, [&] { return slot.ready; });
       current_.records = std::move(slot.records);
       current_.end = slot.end;

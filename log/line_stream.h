@@ -26,6 +26,10 @@ struct ReadOptions {
   // The bytes one read takes; 0 for the chunk size and a little more, so that
   // a chunk's last line usually comes with the chunk's one read.
   std::size_t block_size = 0;
+  // A thread for every so many chunks of a file at most: starting a thread
+  // costs about as much as splitting a few chunks. 1 in tests, so that small
+  // logs are split by every thread asked for.
+  std::size_t chunks_per_thread = 8;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers

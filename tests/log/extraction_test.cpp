@@ -178,7 +178,7 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
   // The log yields its bytes, then fails the read that reaches its end.
   const ReadFault fault{static_cast<off_t>(bytes.size()), EIO};
   for (unsigned threads : {1u, 3u}) {
-    OpenedLog log = open_log((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64}, fault);
+    OpenedLog log = open_log((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
     std::int16_t count = -1;
     const std::string out =
         printed_by([&] { count = extract_calls(*log.lines, log.first_stamp).count; });

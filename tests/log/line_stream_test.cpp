@@ -99,7 +99,7 @@ TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
   for (std::size_t chunk = 1; chunk <= bytes.size() + 1; ++chunk) {
     for (unsigned threads : {1u, 3u}) {
       const std::size_t block = threads == 1 ? chunk : 1;
-      ASSERT_EQ(extract(dir.path / "a.log", ReadOptions{threads, chunk, block}), whole)
+      ASSERT_EQ(extract(dir.path / "a.log", ReadOptions{threads, chunk, block, 1}), whole)
           << "chunk " << chunk << ", " << threads << " threads";
     }
   }
@@ -112,7 +112,7 @@ TEST(LineStream, ManyChunksOnEveryThreadCount) {
   write_file(dir.path / "many.log", bytes);
   const Found whole = extract(dir.path / "many.log", kOneChunk);
   for (unsigned threads : {1u, 2u, 4u, 7u, 16u, 40u}) {
-    EXPECT_EQ(extract(dir.path / "many.log", ReadOptions{threads, 4096, 0}), whole)
+    EXPECT_EQ(extract(dir.path / "many.log", ReadOptions{threads, 4096, 0, 1}), whole)
         << threads << " threads";
   }
 }
@@ -137,7 +137,7 @@ TEST(LineStream, PipeGivesWhatTheFileGives) {
   for (std::size_t chunk : {1, 7, 254, 255, 256, 1000, 65536}) {
     for (unsigned threads : {1u, 3u}) {
       PipeWriter writer(dir.path / "fifo", bytes);
-      EXPECT_EQ(extract(dir.path / "fifo", ReadOptions{threads, chunk, 0}), from_file)
+      EXPECT_EQ(extract(dir.path / "fifo", ReadOptions{threads, chunk, 0, 1}), from_file)
           << "chunk " << chunk << ", " << threads << " threads";
     }
   }
@@ -162,7 +162,7 @@ TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   // read by another thread than the one that reads the first.
   const ReadFault fault{(1 << 20) + 777, EIO};
   for (unsigned threads : {1u, 4u}) {
-    const Found failed = extract(dir.path / "big.log", ReadOptions{threads, 64 * 1024, 0}, fault);
+    const Found failed = extract(dir.path / "big.log", ReadOptions{threads, 64 * 1024, 0, 1}, fault);
     EXPECT_TRUE(failed.read_failed);
     EXPECT_FALSE(failed.reached_end);
     EXPECT_EQ(failed.output,
@@ -175,7 +175,7 @@ TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   }
   // A fault behind the end of the file is never met.
   const ReadFault beyond{3 << 20, EIO};
-  EXPECT_EQ(extract(dir.path / "big.log", ReadOptions{4, 64 * 1024, 0}, beyond), whole);
+  EXPECT_EQ(extract(dir.path / "big.log", ReadOptions{4, 64 * 1024, 0, 1}, beyond), whole);
 }
 
 TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
@@ -186,7 +186,7 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
   write_file(dir.path / "grows.log", first);
   // One thread reads each chunk when its records are wanted: after the
   // growth, and the last chunk runs on to the end the file has then.
-  OpenedLog log = open_log((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16});
+  OpenedLog log = open_log((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
   write_file(dir.path / "grows.log",
              first + log_line("06 Mar 21:00:06", "End of connection attempt") +
                  log_line("06 Mar 21:10:00", "Processing node 2:2/2"));

@@ -23,13 +23,14 @@ struct Random {
   bool chance(int percent) { return below(100) < percent; }
 };
 
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Tables of texts as arrays of characters, so they are read-only data.
+constexpr char kMonths[][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr const char* kSystems[] = {"Harbour Light BBS", "Night Owl", "Cascade Relay",
-                                    "The Lighthouse", "Prairie Node", "Bitstream Point"};
-constexpr const char* kFiles[] = {"0000FE12.MO0", "NODEDIFF.A42", "ARCMAIL.TU1", "FILES.ZIP",
-                                  "INFO.TXT",     "00A1B2C3.PKT", "NEWS.LZH",    "UPDATES.ARC"};
+constexpr char kSystems[][18] = {"Harbour Light BBS", "Night Owl",    "Cascade Relay",
+                                 "The Lighthouse",    "Prairie Node", "Bitstream Point"};
+constexpr char kFiles[][13] = {"0000FE12.MO0", "NODEDIFF.A42", "ARCMAIL.TU1", "FILES.ZIP",
+                               "INFO.TXT",     "00A1B2C3.PKT", "NEWS.LZH",    "UPDATES.ARC"};
 
 struct Clock {
   int month = 0, day = 1, hour = 0, minute = 0, second = 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr ResultType kConnect = 1;
-
 bool same_group(const CallRecord& a, const CallRecord& b) {
   return a.zone == b.zone && a.net == b.net && a.node == b.node &&
          a.start.month == b.start.month && a.start.day == b.start.day &&

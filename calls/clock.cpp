@@ -1,7 +1,7 @@
-// Adding and clearing clocks.
+// Adding, clearing and printing clocks.
 #include "calls/clock.h"
 
-#include <cstdint>
+#include "common/decimal.h"
 
 namespace {
 
@@ -23,4 +23,22 @@ void clear_clock(Stamp& clock) {
   clock.hour = 0;
   clock.minute = 0;
   clock.second = 0;
+}
+
+char* format_clock(Stamp clock, char (&buffer)[kTimeTextSize]) {
+  // "%02d:%02d:%02d"
+  char* end = put_decimal(buffer, clock.hour, 2, true);
+  *end++ = ':';
+  end = put_decimal(end, clock.minute, 2, true);
+  *end++ = ':';
+  *put_decimal(end, clock.second, 2, true) = '\0';
+  return buffer;
+}
+
+char* format_seconds(std::int32_t seconds, char (&buffer)[kTimeTextSize]) {
+  Stamp clock{};
+  clock.hour = static_cast<std::uint16_t>(seconds / 3600);
+  clock.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
+  clock.second = static_cast<std::uint16_t>(seconds % 60);
+  return format_clock(clock, buffer);
 }

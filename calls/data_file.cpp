@@ -74,7 +74,9 @@ CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]) {
   p = get_stamp(p, record.end);
   p = get32(p, record.duration);
   p = get16(p, record.count);
-  get16(p, record.result);
+  std::int16_t result = 0;
+  get16(p, result);
+  record.result = static_cast<ResultType>(result);
   return record;
 }
 

@@ -1,7 +1,7 @@
 // The month abbreviations, index 0 to 12.
 #include "common/month_names.h"
 
-const char* const month_names[kMonthNameCount] = {
+constexpr char month_names[kMonthNameCount][kMonthNameSize] = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
     "Aug", "Sep", "Oct", "Nov", "Dec", "???",
 };

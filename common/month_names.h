@@ -3,6 +3,8 @@
 
 inline constexpr int kMonthNameCount = 13;
 inline constexpr int kUnknownMonth = 12;
+// Three letters and the terminator.
+inline constexpr int kMonthNameSize = 4;
 
 // "Jan" to "Dec" at 0 to 11, "???" at 12.
-extern const char* const month_names[kMonthNameCount];
+extern const char month_names[kMonthNameCount][kMonthNameSize];

@@ -1,14 +1,16 @@
 // The words and numbers of an exported row; see export_row.h.
 #include "export/export_row.h"
 
+#include <cstddef>
+
+#include "calls/clock.h"
 #include "common/month_names.h"
 #include "common/result_type.h"
-#include "report/report_layout.h"
-#include "report/report_rows.h"
 
 namespace {
 
-constexpr ResultType kConnect = 1;
+// The report's time cell shows the first eight characters of a time text.
+constexpr std::size_t kTimeCellWidth = 8;
 
 std::int64_t clock_seconds(const Stamp& clock) {
   return std::int64_t{clock.hour} * 3600 + std::int64_t{clock.minute} * 60 + clock.second;

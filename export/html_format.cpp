@@ -23,8 +23,6 @@ constexpr const char* kOutcomeColours[kResultTypeCount] = {
     "#F0E442",  // Other node sending: yellow
 };
 
-constexpr ResultType kConnect = 1;
-
 constexpr char kStyle[] = R"(
 :root { color-scheme: light; font-family: system-ui, sans-serif; line-height: 1.4; }
 body { margin: 0; padding: 1rem; color: #1a1a1a; background: #fff; }

@@ -37,7 +37,7 @@ CallRecord decoded_for_sorting(const std::string& bytes, std::size_t at) {
   record.node = field16(bytes, at + 4);
   record.start.month = static_cast<std::uint8_t>(bytes[at + 6]);
   record.start.day = static_cast<std::uint8_t>(bytes[at + 7]);
-  record.result = field16(bytes, at + 28);
+  record.result = static_cast<ResultType>(field16(bytes, at + 28));
   return record;
 }
 

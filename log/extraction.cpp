@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr ResultType kNoDialtone = 5;
-
 // The state machine: the attempt being read, and what was found so far.
 struct Extraction {
   ExtractedCalls found;
@@ -31,7 +29,7 @@ void open_attempt(Extraction& state, const LineRecord& line) {
   state.pending.net = static_cast<std::int16_t>(line.values[1]);
   state.pending.node = static_cast<std::int16_t>(line.values[2]);
   state.pending.start = line.stamp;
-  state.pending.result = 0;
+  state.pending.result = kUnknownResult;
   state.pending.duration = 0;
   state.in_attempt = true;
 }
@@ -46,7 +44,7 @@ void close_attempt(Extraction& state) {
 void note_other_line(Extraction& state, const LineRecord& line) {
   if (state.in_attempt) {
     if (state.pending.result == 0) {
-      if (line.kind == LineKind::kOutcome) state.pending.result = line.result;
+      if (line.kind == LineKind::kOutcome) state.pending.result = static_cast<ResultType>(line.result);
     } else {
       note_session_record(state.pending, line);
     }

@@ -43,7 +43,7 @@ void note_connect_time(const char* message, LineRecord& record) {
 // A message that may name an outcome, or else say "No Dial Tone".
 void note_outcome(const char* message, LineRecord& record) {
   const ResultType result = result_type_of(message);
-  if (result != 0) {
+  if (result != kUnknownResult) {
     record.kind = LineKind::kOutcome;
     record.result = static_cast<std::uint8_t>(result);
   } else if (starts_with_any_case(message, "No Dial Tone")) {
@@ -56,11 +56,11 @@ void note_outcome(const char* message, LineRecord& record) {
 ResultType result_type_of(const char* message) {
   // A name can only match a message that begins with its first letter.
   const char first = ascii_lower(message[0]);
-  for (ResultType i = 1; i < kResultTypeCount; ++i) {
+  for (int i = kConnect; i < kResultTypeCount; ++i) {
     if (ascii_lower(result_names[i][0]) != first) continue;
-    if (starts_with_any_case(message, result_names[i])) return i;
+    if (starts_with_any_case(message, result_names[i])) return static_cast<ResultType>(i);
   }
-  return 0;
+  return kUnknownResult;
 }
 
 LineRecord message_record(const char* message) {

@@ -12,7 +12,7 @@ inline constexpr int kMessageSize = 256;
 struct LogLine {
   char mark;        // character 0 of the line
   Stamp stamp;      // the line's date and time
-  std::int16_t zone;  // address of the last "Processing node" line parsed
+  std::int16_t zone;  // address of a "Processing node" line; 0 on any other
   std::int16_t net;
   std::int16_t node;
   char message[kMessageSize];  // message text, one blank appended, terminated

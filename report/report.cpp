@@ -11,17 +11,18 @@
 #include "report/report_layout.h"
 #include "report/report_rows.h"
 
-// Totals of the node being written and of the nodes closed so far.
-std::int32_t node_counts[kResultTypeCount];
-std::int32_t node_seconds[kResultTypeCount];
-std::int32_t period_counts[kResultTypeCount];
-std::int32_t period_seconds[kResultTypeCount];
-Stamp node_connect_time;
-Stamp period_connect_time;
-
 namespace {
 
-constexpr ResultType kConnect = 1;
+// Per outcome, the attempts and summed seconds of the node being written and
+// of the nodes closed so far, and both their connect times.
+struct ReportTotals {
+  std::int32_t node_counts[kResultTypeCount] = {};
+  std::int32_t node_seconds[kResultTypeCount] = {};
+  std::int32_t period_counts[kResultTypeCount] = {};
+  std::int32_t period_seconds[kResultTypeCount] = {};
+  Stamp node_connect_time{};
+  Stamp period_connect_time{};
+};
 
 bool same_address(const CallRecord& a, const CallRecord& b) {
   return a.zone == b.zone && a.net == b.net && a.node == b.node;
@@ -31,7 +32,7 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-void write_period_line(const Period& period) {
+void write_period_line(OutputFile& report, const Period& period) {
   const Stamp& first = period.first;
   const Stamp& last = period.last;
   char line[128];
@@ -39,41 +40,44 @@ void write_period_line(const Period& period) {
                 "%20s%02d %s %02d:%02d:%02d thru %02d %s %02d:%02d:%02d\r\n\r\n", "",
                 first.day, month_names[first.month], first.hour, first.minute, first.second,
                 last.day, month_names[last.month], last.hour, last.minute, last.second);
-  write_output_text(report_file, line);
+  write_output_text(report, line);
 }
 
 // The node's total row, folded into the period.
-void close_node() {
-  write_total_attempts_row(node_counts, kResultTypeCount);
-  fold_node_totals(period_counts, node_counts, period_seconds, node_seconds,
-                   kResultTypeCount);
-  add_clock(period_connect_time, node_connect_time);
+void close_node(OutputFile& report, ReportTotals& totals) {
+  write_total_attempts_row(report, totals.node_counts, kResultTypeCount);
+  fold_node_totals(totals.period_counts, totals.node_counts, totals.period_seconds,
+                   totals.node_seconds, kResultTypeCount);
+  add_clock(totals.period_connect_time, totals.node_connect_time);
 }
 
 // A blank framed row before the first row of a new date; a new month also
 // shows its name.
-void mark_date_change(ReportRow& row, const CallRecord& previous, const CallRecord& record) {
+void mark_date_change(OutputFile& report, ReportRow& row, const CallRecord& previous,
+                      const CallRecord& record) {
   if (previous.start.month != record.start.month) {
     fill_month_cell(row, record.start);
   } else if (previous.start.day == record.start.day) {
     return;
   }
-  write_report_line(report_layout[kBlankRow]);
+  write_report_line(report, report_layout[kBlankRow]);
   fill_day_cell(row, record.start);
 }
 
-void fill_time(ReportRow& row, const CallRecord& record) {
+void fill_time(ReportRow& row, const CallRecord& record, ReportTotals& totals) {
   char time[kTimeTextSize];
   if (record.result == kConnect) {
-    add_clock(node_connect_time, record.start);
+    add_clock(totals.node_connect_time, record.start);
     fill_time_cell(row, format_clock(record.start, time));
-  } else if (record.result != 0) {
+  } else if (record.result != kUnknownResult) {
     fill_time_cell(row, format_seconds(record.duration, time));
-    node_seconds[record.result] = wrapping_add(node_seconds[record.result], record.duration);
+    std::int32_t& seconds = totals.node_seconds[record.result];
+    seconds = wrapping_add(seconds, record.duration);
   }
 }
 
-void write_rows(const CallRecord* table, std::int16_t n) {
+void write_rows(OutputFile& report, const CallRecord* table, std::int16_t n,
+                ReportTotals& totals) {
   const CallRecord* const end = table + n;
   const CallRecord* previous = nullptr;
   std::int32_t node_total = 0;
@@ -82,18 +86,19 @@ void write_rows(const CallRecord* table, std::int16_t n) {
     ReportRow row = blank_row();
     if (previous == nullptr || !same_address(*previous, *record)) {
       if (previous != nullptr) {
-        close_node();
-        write_report_line(report_layout[kBlankRow]);
-        clear_clock(node_connect_time);
+        close_node(report, totals);
+        write_report_line(report, report_layout[kBlankRow]);
+        clear_clock(totals.node_connect_time);
       }
       fill_node_cells(row, *record);
       node_total = node_attempts(record, end);
     }
-    if (previous != nullptr) mark_date_change(row, *previous, *record);
+    if (previous != nullptr) mark_date_change(report, row, *previous, *record);
     fill_result_cells(row, record->count, result_names[record->result], node_total);
-    fill_time(row, *record);
-    write_report_line(row.text);
-    node_counts[record->result] = wrapping_add(node_counts[record->result], record->count);
+    fill_time(row, *record, totals);
+    write_report_line(report, row.text);
+    std::int32_t& count = totals.node_counts[record->result];
+    count = wrapping_add(count, record->count);
   }
 }
 
@@ -121,40 +126,40 @@ void fold_node_totals(std::int32_t* period_counts, std::int32_t* node_counts,
   clear_totals(node_counts, node_seconds, n);
 }
 
-void write_period_totals(const std::int32_t* counts, const std::int32_t* seconds, int n) {
+void write_period_totals(OutputFile& report, const std::int32_t* counts,
+                         const std::int32_t* seconds, Stamp connect_time, int n) {
   const std::int32_t total = sum_counts(counts, n);
-  write_report_line(report_layout[kBlankRow]);
-  write_report_line(report_layout[kRowSeparator]);
+  write_report_line(report, report_layout[kBlankRow]);
+  write_report_line(report, report_layout[kRowSeparator]);
   ReportRow row = blank_row();
   put_cell(row, kPeriodLabelCell, report_layout[kPeriodLabel]);
   for (int i = 0; i < n; ++i) {
     fill_result_cells(row, counts[i], result_names[i], total);
     char time[kTimeTextSize];
     if (i == kConnect) {
-      fill_time_cell(row, format_clock(period_connect_time, time));
+      fill_time_cell(row, format_clock(connect_time, time));
     } else if (i > kConnect) {
       fill_time_cell(row, format_seconds(seconds[i], time));
     }
-    write_report_line(row.text);
+    write_report_line(report, row.text);
     row = blank_row();
   }
-  write_total_attempts_row(counts, n);
-  write_report_line(report_layout[kBottomBorder]);
+  write_total_attempts_row(report, counts, n);
+  write_report_line(report, report_layout[kBottomBorder]);
 }
 
 int write_report(const CallRecord* table, std::int16_t n, const Period& period) {
-  if (!open_report_file("PAV.DLY")) return 0;
-  write_report_line(kTitleLine);
-  write_period_line(period);
-  write_lines(report_layout, kHeadingLineCount);
+  // Binary mode: the report's CR LF line ends are written by the program.
+  OutputFile report = open_output("PAV.DLY", "wb");
+  if (report.file == nullptr) return 0;
+  write_report_line(report, kTitleLine);
+  write_period_line(report, period);
+  for (int i = 0; i < kHeadingLineCount; ++i) write_report_line(report, report_layout[i]);
 
-  clear_totals(node_counts, node_seconds, kResultTypeCount);
-  clear_totals(period_counts, period_seconds, kResultTypeCount);
-  clear_clock(node_connect_time);
-  clear_clock(period_connect_time);
-
-  write_rows(table, n);
-  close_node();
-  write_period_totals(period_counts, period_seconds, kResultTypeCount);
-  return close_report_file() ? 1 : 0;
+  ReportTotals totals;
+  write_rows(report, table, n, totals);
+  close_node(report, totals);
+  write_period_totals(report, totals.period_counts, totals.period_seconds,
+                      totals.period_connect_time, kResultTypeCount);
+  return close_output(report) ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
+#include "common/output_file.h"
 #include "common/stamp.h"
 
 // Writes PAV.DLY in the current directory for the period from the first n
@@ -17,7 +18,8 @@ std::int32_t node_attempts(const CallRecord* first, const CallRecord* end);
 
 // Writes the totals block from the first n counts and seconds and the
 // period's connect time, then the bottom border.
-void write_period_totals(const std::int32_t* counts, const std::int32_t* seconds, int n);
+void write_period_totals(OutputFile& report, const std::int32_t* counts,
+                         const std::int32_t* seconds, Stamp connect_time, int n);
 
 // Adds the node's counts and seconds into the period's and clears the node's.
 void fold_node_totals(std::int32_t* period_counts, std::int32_t* node_counts,

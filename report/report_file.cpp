@@ -1,21 +1,7 @@
 // Writing lines to the report file.
 #include "report/report_file.h"
 
-OutputFile report_file;
-
-bool open_report_file(const char* name) {
-  // Binary mode: the report's CR LF line ends are written by the program.
-  report_file = open_output(name, "wb");
-  return report_file.file != nullptr;
-}
-
-bool close_report_file() { return close_output(report_file); }
-
-void write_report_line(const char* text) {
-  write_output(report_file, "   ", 3);
-  write_output_text(report_file, text);
-}
-
-void write_lines(const char* const* texts, int n) {
-  for (int i = 0; i < n; ++i) write_report_line(texts[i]);
+void write_report_line(OutputFile& report, const char* text) {
+  write_output(report, "   ", 3);
+  write_output_text(report, text);
 }

@@ -48,7 +48,7 @@ constexpr LayoutLine heading(std::string_view address, std::string_view month,
   return with_text(line, 61, time);
 }
 
-constexpr LayoutLine kLines[] = {
+constexpr LayoutLine kLines[kLayoutCount] = {
     framed('\xDA', '\xC4', '\xBF'),
     framed('\xB3', '\xB0', '\xB3'),
     with_column_borders(framed('\xC6', '\xCD', '\xB5'), '\xD1'),
@@ -60,14 +60,18 @@ constexpr LayoutLine kLines[] = {
     framed('\xB3', ' ', '\xB3'),
     framed('\xC3', '\xC4', '\xB4'),
     framed('\xD4', '\xCD', '\xBE'),
+    with_text(LayoutLine{}, 0, "*Total Attempts*"),
+    with_text(LayoutLine{}, 0, "Totals for Period"),
 };
+
+constexpr ReportLayout layout_of(const LayoutLine (&lines)[kLayoutCount]) {
+  ReportLayout layout{};
+  for (int i = 0; i < kLayoutCount; ++i) {
+    for (int k = 0; k < kRowSize; ++k) layout.text[i][k] = lines[i].text[k];
+  }
+  return layout;
+}
 
 }  // namespace
 
-const char* const report_layout[kLayoutCount] = {
-    kLines[0].text, kLines[1].text, kLines[2].text, kLines[3].text,   kLines[4].text,
-    kLines[5].text, kLines[6].text, kLines[7].text, kLines[8].text, "*Total Attempts*",
-    "Totals for Period",
-};
-
-const char kTitleLine[] = "                   Tallimor for\r\n";
+constexpr ReportLayout report_layout = layout_of(kLines);

@@ -26,8 +26,14 @@ enum LayoutIndex {
 // The heading block is the first six entries.
 inline constexpr int kHeadingLineCount = 6;
 
-// Entries 0 to 8 are whole lines with their line end; 9 and 10 are labels.
-extern const char* const report_layout[kLayoutCount];
+// The fixed texts, each in a row-sized buffer: entries 0 to 8 are whole lines
+// with their line end; 9 and 10 are labels.
+struct ReportLayout {
+  char text[kLayoutCount][kRowSize];
+  constexpr const char* operator[](int index) const { return text[index]; }
+};
+
+extern const ReportLayout report_layout;
 
 // Cell positions in a row, counted from the left frame bar.
 inline constexpr int kAddressCell = 1;
@@ -41,4 +47,4 @@ inline constexpr int kTimeCell = 62;
 inline constexpr int kTimeCellWidth = 8;
 
 // The title line, ready for write_report_line.
-extern const char kTitleLine[];
+inline constexpr char kTitleLine[] = "                   Tallimor for\r\n";

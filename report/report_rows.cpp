@@ -89,28 +89,10 @@ std::int16_t sum_counts(const std::int32_t* counters, int n) {
   return static_cast<std::int16_t>(sum);
 }
 
-void write_total_attempts_row(const std::int32_t* counters, int n) {
-  write_report_line(report_layout[kBlankRow]);
+void write_total_attempts_row(OutputFile& report, const std::int32_t* counters, int n) {
+  write_report_line(report, report_layout[kBlankRow]);
   ReportRow row = blank_row();
   put_cell(row, kResultCell, report_layout[kTotalLabel]);
   fill_count_cell(row, sum_counts(counters, n));
-  write_report_line(row.text);
-}
-
-char* format_clock(Stamp clock, char (&buffer)[kTimeTextSize]) {
-  // "%02d:%02d:%02d"
-  char* end = put_decimal(buffer, clock.hour, 2, true);
-  *end++ = ':';
-  end = put_decimal(end, clock.minute, 2, true);
-  *end++ = ':';
-  *put_decimal(end, clock.second, 2, true) = '\0';
-  return buffer;
-}
-
-char* format_seconds(std::int32_t seconds, char (&buffer)[kTimeTextSize]) {
-  Stamp clock{};
-  clock.hour = static_cast<std::uint16_t>(seconds / 3600);
-  clock.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
-  clock.second = static_cast<std::uint16_t>(seconds % 60);
-  return format_clock(clock, buffer);
+  write_report_line(report, row.text);
 }

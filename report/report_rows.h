@@ -4,11 +4,9 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
+#include "common/output_file.h"
 #include "common/stamp.h"
 #include "report/report_layout.h"
-
-// Room for the longest time text, "65535:65535:65535", and its terminator.
-inline constexpr int kTimeTextSize = 18;
 
 // A row under construction; starts as a copy of the blank framed row.
 struct ReportRow {
@@ -44,11 +42,4 @@ std::int16_t sum_counts(const std::int32_t* counters, int n);
 
 // Writes a blank framed row, then a "*Total Attempts*" row with the sum of the
 // first n counters.
-void write_total_attempts_row(const std::int32_t* counters, int n);
-
-// Writes "%02d:%02d:%02d" of the clock into buffer and returns it.
-char* format_clock(Stamp clock, char (&buffer)[kTimeTextSize]);
-
-// Writes a number of seconds as hours, minutes and seconds into buffer, like
-// format_clock, and returns it.
-char* format_seconds(std::int32_t seconds, char (&buffer)[kTimeTextSize]);
+void write_total_attempts_row(OutputFile& report, const std::int32_t* counters, int n);

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {call(10001, 0, 0, 0, 0, 0), call(1000, 10000, 0, 0, 0, 0),
                   call(10001, 0, 0, 0, 0, 0)},
                  {0, 1, 2}}),
-    [](const testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SortCase>& test) { return std::string(test.param.name); });
 
 std::vector<std::string> merged(std::vector<CallRecord> table, int* groups) {
   const std::string out = printed_by([&] {

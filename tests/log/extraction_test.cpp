@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "1:1/2 2/6 21:40:00-21:30:00 r0 d85800 c0",
                       "1:1/3 2/6 21:40:05-21:30:00 r0 d85795 c0"}},
         ScenarioCase{"NoTaggedLineAfterTheFirst", {}, {}}),
-    [](const testing::TestParamInfo<ScenarioCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ScenarioCase>& test) { return std::string(test.param.name); });
 
 TEST(ExtractCalls, FirstLineOpensNoAttempt) {
   const std::string log = log_line("06 Mar 21:00:00", "Processing node 1:1/1") +

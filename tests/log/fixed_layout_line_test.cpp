@@ -1,5 +1,6 @@
 // The fast path for well-formed lines against the general tokenizer: where
-// the fast path takes a piece, both must give the same LogLine.
+// the fast path takes a piece, both must give the same LogLine; and the
+// pieces it must take straight from the read buffer, it takes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 struct PieceCase {
   const char* name;
   std::string piece;
-  bool fast;  // whether the fast path takes the piece
+  bool fast;   // whether the fast path takes the piece
+  bool taken;  // whether it takes the piece straight from the read buffer
 };
 
 void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
@@ -26,16 +28,19 @@ std::string with_byte(std::string text, std::size_t position, char byte) {
 
 const std::string kBusy = "+ 05 Mar 08:00:05 BINK Busy\r\n";
 
-// Both paths from the same starting line, which a Processing node line of an
-// earlier piece would have left behind.
-void expect_same_line(const std::string& piece, bool fast) {
+// Both paths start from the same line, its fields filled with values neither
+// writes, so that a field one path sets and the other leaves alone shows.
+void expect_same_line(const std::string& piece, bool fast, bool taken) {
   LogLine general{};
   general.zone = general.net = general.node = 7;
   std::memset(general.message, 'x', sizeof general.message);
   LogLine common = general;
   parse_general_line(piece, general);
   ASSERT_EQ(parse_fixed_layout_line(piece, common), fast);
-  if (!fast) return;
+  if (!fast) {
+    EXPECT_FALSE(taken) << "the table takes a piece the fast path refuses";
+    return;
+  }
   EXPECT_EQ(common.mark, general.mark);
   EXPECT_EQ(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)), 0);
   EXPECT_EQ(common.zone, general.zone);
@@ -44,13 +49,19 @@ void expect_same_line(const std::string& piece, bool fast) {
   // Taken straight from the read buffer, alone or with a short or a long next
   // line behind it (so that the message is searched both in the runs that
   // fit before the buffer's end and in the first runs taken together), the
-  // piece is either left to the reader or split the same way at the same size.
-  if (piece.empty() || piece.back() != '\n') return;
+  // piece is taken when the table says so, and split the same way at the
+  // same size; else it is left to the reader.
+  if (piece.empty() || piece.back() != '\n') {
+    EXPECT_FALSE(taken) << "the table takes a piece without its line end";
+    return;
+  }
   const std::string next_lines[] = {"", "+ 05 Mar 08:00:06 BINK next\r\n",
                                     "+ 05 Mar 08:00:06 BINK " + std::string(200, 'n') + "\r\n"};
   for (const std::string& next : next_lines) {
     LogLine direct{};
     const std::size_t size = parse_fixed_layout_piece(piece + next, direct);
+    EXPECT_EQ(size != 0, taken) << (taken ? "declined" : "taken") << " with "
+                                << next.size() << " bytes behind it";
     if (size == 0) continue;
     EXPECT_EQ(size, piece.size());
     EXPECT_EQ(std::string(direct.message), std::string(general.message));
@@ -58,50 +69,55 @@ void expect_same_line(const std::string& piece, bool fast) {
   }
 }
 
-class CommonLine : public testing::TestWithParam<PieceCase> {};
+class FixedLayoutLine : public testing::TestWithParam<PieceCase> {};
 
-TEST_P(CommonLine, AgreesWithTheTokenizer) {
-  expect_same_line(GetParam().piece, GetParam().fast);
+TEST_P(FixedLayoutLine, AgreesWithTheTokenizer) {
+  expect_same_line(GetParam().piece, GetParam().fast, GetParam().taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, CommonLine,
+    Pieces, FixedLayoutLine,
     testing::Values(
-        PieceCase{"Plain", kBusy, true},
-        PieceCase{"BareLineFeed", "+ 05 Mar 08:00:05 BINK Busy\n", true},
-        PieceCase{"NoLineEnd", "+ 05 Mar 08:00:05 BINK Busy", true},
-        PieceCase{"NothingBehindTheTag", "+ 05 Mar 08:00:05 BINK ", true},
-        PieceCase{"LineEndBehindTheTag", "+ 05 Mar 08:00:05 BINK\r\n", false},
+        PieceCase{"Plain", kBusy, true, true},
+        PieceCase{"BareLineFeed", "+ 05 Mar 08:00:05 BINK Busy\n", true, true},
+        PieceCase{"NoLineEnd", "+ 05 Mar 08:00:05 BINK Busy", true, false},
+        PieceCase{"NothingBehindTheTag", "+ 05 Mar 08:00:05 BINK ", true, false},
+        PieceCase{"LineEndBehindTheTag", "+ 05 Mar 08:00:05 BINK\r\n", false, false},
         PieceCase{"TabsAndReturnsBeforeTheMessage", "+ 05 Mar 08:00:05 BINK \t\r\tBusy\r\n",
-                  true},
-        PieceCase{"OnlyTabsBehindTheTag", "+ 05 Mar 08:00:05 BINK \t\t\r\n", true},
-        PieceCase{"TabInsideTheMessage", "+ 05 Mar 08:00:05 BINK Busy line\tdropped\r\n", true},
-        PieceCase{"ReturnInsideTheMessage", "+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", true},
-        PieceCase{"ZeroInTheMark", with_byte(kBusy, 0, '\0'), true},
-        PieceCase{"ZeroInTheDay", with_byte(kBusy, 3, '\0'), false},
-        PieceCase{"ZeroInTheClock", with_byte(kBusy, 13, '\0'), false},
-        PieceCase{"ZeroStartsTheMessage", with_byte(kBusy, 23, '\0'), true},
-        PieceCase{"ZeroInsideTheMessage", with_byte(kBusy, 25, '\0'), true},
-        PieceCase{"TabInsideTheClock", with_byte(kBusy, 11, '\t'), false},
-        PieceCase{"ReturnInsideTheClock", with_byte(kBusy, 14, '\r'), false},
-        PieceCase{"BlankInsideTheClock", with_byte(kBusy, 12, ' '), false},
-        PieceCase{"MissingSecond", "+ 05 Mar 08:00:   BINK Busy\r\n", false},
-        PieceCase{"DayPast255", "+ 300 Mar 8:00:05 BINK Busy\r\n", false},
-        PieceCase{"OneDigitDay", "+  5 Mar 08:00:05 BINK Busy\r\n", false},
-        PieceCase{"MonthInOddCase", "+ 05 mAR 08:00:05 BINK Busy\r\n", true},
-        PieceCase{"MonthOfNoName", "+ 05 Foo 08:00:05 BINK Busy\r\n", true},
-        PieceCase{"MonthOfQuestionMarks", "+ 05 ??? 08:00:05 BINK Busy\r\n", false},
-        PieceCase{"MonthWithAHighByte", with_byte(kBusy, 6, '\xE1'), false},
-        PieceCase{"MonthWithAnAt", with_byte(kBusy, 6, '@'), false},
-        PieceCase{"DigitWithTheHighBit", with_byte(kBusy, 9, '\xB0'), false},
-        PieceCase{"CommaForTheBlank", with_byte(kBusy, 4, ','), false},
-        PieceCase{"HighByteMark", with_byte(kBusy, 0, '\xFF'), true},
+                  true, false},
+        PieceCase{"OnlyTabsBehindTheTag", "+ 05 Mar 08:00:05 BINK \t\t\r\n", true, false},
+        PieceCase{"TabInsideTheMessage", "+ 05 Mar 08:00:05 BINK Busy line\tdropped\r\n", true,
+                  false},
+        PieceCase{"ReturnInsideTheMessage", "+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", true, false},
+        PieceCase{"ZeroInTheMark", with_byte(kBusy, 0, '\0'), true, true},
+        PieceCase{"ZeroInTheDay", with_byte(kBusy, 3, '\0'), false, false},
+        PieceCase{"ZeroInTheClock", with_byte(kBusy, 13, '\0'), false, false},
+        PieceCase{"ZeroStartsTheMessage", with_byte(kBusy, 23, '\0'), true, false},
+        PieceCase{"ZeroInsideTheMessage", with_byte(kBusy, 25, '\0'), true, false},
+        PieceCase{"TabInsideTheClock", with_byte(kBusy, 11, '\t'), false, false},
+        PieceCase{"ReturnInsideTheClock", with_byte(kBusy, 14, '\r'), false, false},
+        PieceCase{"BlankInsideTheClock", with_byte(kBusy, 12, ' '), false, false},
+        PieceCase{"MissingSecond", "+ 05 Mar 08:00:   BINK Busy\r\n", false, false},
+        PieceCase{"DayPast255", "+ 300 Mar 8:00:05 BINK Busy\r\n", false, false},
+        PieceCase{"OneDigitDay", "+  5 Mar 08:00:05 BINK Busy\r\n", false, false},
+        PieceCase{"MonthInOddCase", "+ 05 mAR 08:00:05 BINK Busy\r\n", true, true},
+        PieceCase{"MonthOfNoName", "+ 05 Foo 08:00:05 BINK Busy\r\n", true, true},
+        PieceCase{"MonthOfQuestionMarks", "+ 05 ??? 08:00:05 BINK Busy\r\n", false, false},
+        PieceCase{"MonthWithAHighByte", with_byte(kBusy, 6, '\xE1'), false, false},
+        PieceCase{"MonthWithAnAt", with_byte(kBusy, 6, '@'), false, false},
+        PieceCase{"DigitWithTheHighBit", with_byte(kBusy, 9, '\xB0'), false, false},
+        PieceCase{"CommaForTheBlank", with_byte(kBusy, 4, ','), false, false},
+        PieceCase{"HighByteMark", with_byte(kBusy, 0, '\xFF'), true, true},
         PieceCase{"HighBytesInTheMessage", "+ 05 Mar 08:00:05 BINK \xC4\xCD\xB3\xFF\x8D\x89\r\n",
-                  true},
-        PieceCase{"CutInsideTheMessage", "+ 05 Mar 08:00:05 BINK " + std::string(232, 'm'), true},
-        PieceCase{"ProcessingNode", "+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", true}));
+                  true, true},
+        PieceCase{"ByteAbove0DInTheMessage", "+ 05 Mar 08:00:05 BINK Bu\x0Esy\x1F\r\n", true, true},
+        PieceCase{"EmptyMessage", "+ 05 Mar 08:00:05 BINK \r\n", true, false},
+        PieceCase{"CutInsideTheMessage", "+ 05 Mar 08:00:05 BINK " + std::string(232, 'm'), true,
+                  false},
+        PieceCase{"ProcessingNode", "+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", true,
+                  true}));
 
-TEST(CommonLine, BufferedLinesThatAreLeftToTheReader) {
+TEST(FixedLayoutLine, BufferedLinesThatAreLeftToTheReader) {
   LogLine line{};
   // A line feed as the mark is a piece of its own.
   EXPECT_EQ(parse_fixed_layout_piece("\n 05 Mar 08:00:05 BINK Busy\r\n", line), 0u);
@@ -118,13 +134,16 @@ TEST(CommonLine, BufferedLinesThatAreLeftToTheReader) {
 
 // Every message length a piece can hold, so the stop falls on every place of
 // the runs the message is searched in, and the piece's end near 255 bytes.
-TEST(CommonLine, AgreesForEveryMessageLengthAndStop) {
+TEST(FixedLayoutLine, AgreesForEveryMessageLengthAndStop) {
   for (std::size_t length = 0; length <= kPieceMax - 23; ++length) {
     using namespace std::string_literals;
     for (const std::string& ending : {"\r\n"s, "\n"s, ""s, "\t\r\n"s, "\0tail\r\n"s}) {
       const std::string piece = "+ 05 Mar 08:00:05 BINK " + std::string(length, 'a') + ending;
       SCOPED_TRACE(testing::Message() << "length " << length);
-      expect_same_line(piece, true);
+      // A message ending in its line end, within one read, is taken.
+      const bool taken = length > 0 && (ending == "\r\n" || ending == "\n") &&
+                         piece.size() <= kPieceMax;
+      expect_same_line(piece, true, taken);
     }
   }
 }

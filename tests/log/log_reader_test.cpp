@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {" "}},
         ReaderCase{"ZeroBytesBetweenLines",
                    std::string("\0\0\0\r\n", 5) + "+ 05 Jan 00:12:34 BINK after\r\n", {"after "}}),
-    [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ReaderCase>& test) { return std::string(test.param.name); });
 
 TEST(OpenLog, ConsumesTheFirstTaggedLine) {
   ScratchDir dir;

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {12, 5, 0, 0, 0}, 0, 0, 0, " "},
         ParseCase{"ZeroByteAsMark", with_zero(". 05 Jan 00:12:34 BINK Busy\r\n", 0), '\0', kStamp,
                   0, 0, 0, "Busy "}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ParseCase>& test) { return std::string(test.param.name); });
 
 TEST(ParseLogLineMessage, LongestPieceKeepsItsWholeMessage) {
   const std::string text(232, 'x');

@@ -96,22 +96,27 @@ std::vector<std::size_t> check_pieces(const std::string& input, std::size_t bloc
 }
 
 // Cut chunk by chunk, chunks of the given size, the log must give the pieces
-// of the whole log, and only its last chunk may meet the end.
+// of the whole log up to the first chunk that meets the end of the log (one
+// whose start no line feed follows), and none behind it.
 void check_chunks(const std::string& input, std::size_t chunk_size, std::size_t block,
                   const std::vector<std::size_t>& whole) {
   std::unique_ptr<LogFile> log = log_of(input);
   const std::size_t chunks = input.empty() ? 1 : (input.size() + chunk_size - 1) / chunk_size;
   std::vector<std::size_t> sizes;
+  bool ended = false;  // a chunk met the end of the log: the log ends there
   for (std::size_t k = 0; k < chunks; ++k) {
     const off_t start = static_cast<off_t>(k * chunk_size);
     const off_t limit = k + 1 == chunks ? kToTheEnd : start + static_cast<off_t>(chunk_size);
     Cursor cursor(*log, start, limit, block);
     std::string_view piece;
-    while (cursor.chunk.read_piece(piece) == PieceStatus::kPiece) sizes.push_back(piece.size());
+    while (cursor.chunk.read_piece(piece) == PieceStatus::kPiece) {
+      FUZZ_CHECK(!ended, "a chunk behind the end of the log cut a piece");
+      sizes.push_back(piece.size());
+    }
     FUZZ_CHECK(!cursor.chunk.failed(), "a chunk reported a read error");
-    FUZZ_CHECK(cursor.chunk.reached_log_end() == (k + 1 == chunks),
-               "a chunk before the last met the end of the log, or the last did not");
+    ended = ended || cursor.chunk.reached_log_end();
   }
+  FUZZ_CHECK(ended, "the last chunk did not meet the end of the log");
   FUZZ_CHECK(sizes == whole, "chunks cut other pieces than the whole log");
 }
 
@@ -149,8 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = expand_input(data, size);
   // Small blocks and chunks, which the input's size picks, so that lines are
   // cut across their ends with every length of tail.
-  const std::size_t block = 1 + size % 300;
-  const std::size_t chunk = 1 + size / 3 % 500;
+  // A long log gets larger ones, so that one input stays well inside the
+  // time limit.
+  std::size_t block = 1 + size % 300;
+  std::size_t chunk = 1 + size / 3 % 500;
+  if (input.size() / block > 20000) block = input.size() / 20000 + 1;
+  if (input.size() / chunk > 1000) chunk = input.size() / 1000 + 1;
   const std::vector<std::size_t> pieces = check_pieces(input, block);
   FUZZ_CHECK(check_pieces(input, 256 * 1024) == pieces, "the block size changes the pieces");
   check_chunks(input, chunk, block, pieces);

@@ -95,6 +95,9 @@ bool same_call(const CallRecord& a, const CallRecord& b) {
          a.result == b.result;
 }
 
+// The most chunks a log is cut into.
+constexpr std::size_t kMostChunks = 400;
+
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 
@@ -116,16 +119,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  write_whole_file("fuzz.log", expand_input(data, size));
+  const std::string log_bytes = expand_input(data, size);
+  write_whole_file("fuzz.log", log_bytes);
   std::remove("pav.dat");
   std::remove("PAV.DLY");
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
   const ExtractedCalls calls = extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1});
   // Cut into tiny chunks, read in tiny blocks by several threads, the log
-  // must give the very same.
-  const std::size_t chunk = 1 + size % 61;
-  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, 1 + size % 7, 1});
+  // must give the very same. A long log gets chunks of a few hundredths of
+  // it, so that one input stays well inside the time limit.
+  std::size_t chunk = 1 + size % 61;
+  if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
+  const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
+  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, block, 1});
   FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
              "chunks give another count");
   FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");

@@ -46,14 +46,26 @@ bool ChunkCursor::refill() {
 }
 
 void ChunkCursor::skip_to_line_start() {
+  // Only a line feed before offset limit - 1 starts the chunk before its
+  // limit; without one the chunk is empty, and a line that runs on through
+  // it is read once, by the chunk it begins in.
   for (;;) {
     if (!refill()) return;
-    const void* line_feed = std::memchr(data_, '\n', end_);
+    const off_t first = next_offset_ - static_cast<off_t>(end_);  // the offset of data_[0]
+    std::size_t searched = end_;
+    if (limit_ != kToTheEnd && limit_ - 1 - first < static_cast<off_t>(searched)) {
+      searched = static_cast<std::size_t>(limit_ - 1 - first);
+    }
+    const void* line_feed = std::memchr(data_, '\n', searched);
     if (line_feed != nullptr) {
       begin_ = static_cast<std::size_t>(static_cast<const char*>(line_feed) - data_) + 1;
       return;
     }
     begin_ = end_;
+    if (searched < end_ || (limit_ != kToTheEnd && next_offset_ >= limit_ - 1)) {
+      state_ = State::kChunkDone;
+      return;
+    }
     if (file_ended_) {
       state_ = State::kLogEnd;
       return;

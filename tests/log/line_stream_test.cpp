@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -196,6 +197,23 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
   std::vector<std::string> records = table_texts(calls.table.data(), calls.count);
   records.push_back("count 2");
   EXPECT_EQ(records, extract(dir.path / "grows.log", kOneChunk).records);
+}
+
+// A line that runs on through thousands of chunks is read once, by the chunk
+// it begins in: the chunks it passes through look no further than their own
+// bytes for a line feed.
+TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
+  ScratchDir dir;
+  const std::string bytes = log_line("06 Mar 20:00:00", "begin") +
+                            log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
+                            log_line("06 Mar 21:00:05", "Busy") + std::string(8 << 20, 'z');
+  write_file(dir.path / "long.log", bytes);
+  const auto start = std::chrono::steady_clock::now();
+  const Found found = extract(dir.path / "long.log", ReadOptions{4, 4096, 0, 1});
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(found.reached_end);
+  EXPECT_EQ(found.records.back(), "count 1");
+  EXPECT_LT(elapsed.count(), 1.0);
 }
 
 struct MessageCase {

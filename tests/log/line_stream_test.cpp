@@ -206,13 +206,14 @@ TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
   ScratchDir dir;
   const std::string bytes = log_line("06 Mar 20:00:00", "begin") +
                             log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
-                            log_line("06 Mar 21:00:05", "Busy") + std::string(8 << 20, 'z');
+                            log_line("06 Mar 21:00:05", "Busy") + std::string(32 << 20, 'z') +
+                            "\n" + log_line("06 Mar 21:10:00", "Processing node 2:2/2");
   write_file(dir.path / "long.log", bytes);
   const auto start = std::chrono::steady_clock::now();
   const Found found = extract(dir.path / "long.log", ReadOptions{4, 4096, 0, 1});
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(found.reached_end);
-  EXPECT_EQ(found.records.back(), "count 1");
+  EXPECT_EQ(found.records.back(), "count 2");
   EXPECT_LT(elapsed.count(), 1.0);
 }
 

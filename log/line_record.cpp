@@ -1,6 +1,7 @@
 // Reducing tagged lines to records, and a chunk to its records.
 #include "log/line_record.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -51,6 +52,78 @@ void note_outcome(const char* message, LineRecord& record) {
   }
 }
 
+// A test of a message's first eight bytes that every message some pattern
+// matches passes: one table row for each first byte. A byte b passes where
+// (b | fold) & mask is want's byte; fold makes letters small where a pattern
+// matches in either case.
+struct Prefilter {
+  std::uint64_t fold = 0;
+  std::uint64_t mask = 0;
+  std::uint64_t want = 1;  // mask 0 never gives 1: no pattern begins so
+};
+
+struct Prefilters {
+  Prefilter row[256];
+};
+
+// The row for a pattern, over its first eight bytes at most.
+constexpr Prefilter prefilter(std::string_view pattern, bool any_case) {
+  Prefilter filter{0, 0, 0};
+  for (std::size_t i = 0; i < pattern.size() && i < 8; ++i) {
+    const char c = pattern[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const std::uint64_t fold = any_case && letter ? 0x20 : 0;
+    filter.fold |= fold << (8 * i);
+    filter.mask |= std::uint64_t{0xFF} << (8 * i);
+    filter.want |= (static_cast<std::uint64_t>(static_cast<unsigned char>(c)) | fold) << (8 * i);
+  }
+  return filter;
+}
+
+constexpr Prefilters make_prefilters() {
+  Prefilters filters{};
+  const auto add = [&](std::string_view pattern, bool any_case) {
+    const Prefilter filter = prefilter(pattern, any_case);
+    const char first = pattern[0];
+    filters.row[static_cast<unsigned char>(first)] = filter;
+    if (any_case) {
+      const char other = first >= 'a' ? static_cast<char>(first - 0x20) : static_cast<char>(first + 0x20);
+      filters.row[static_cast<unsigned char>(other)] = filter;
+    }
+  };
+  add("Processing node", false);
+  add("End of connection attempt", false);
+  add("Ring ", true);
+  add("Session With", true);
+  add("Connect", true);
+  add("Busy", true);
+  add("No ", true);  // No Answer, No Carrier, No Dialtone, No Dial Tone
+  add("Incoming call", true);
+  add("Other node sending", true);
+  return filters;
+}
+
+constexpr Prefilters kPrefilters = make_prefilters();
+
+// The first eight bytes of a message, byte i in bits 8i to 8i+7.
+std::uint64_t first_word(const char* message) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, message, sizeof word);
+    return word;
+  }
+  for (unsigned i = 0; i < 8; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(message[i])} << (8 * i);
+  }
+  return word;
+}
+
+// False for nearly every plain message: one that no pattern can match.
+bool may_match_a_pattern(const char* message) {
+  const Prefilter& filter = kPrefilters.row[static_cast<unsigned char>(message[0])];
+  return ((first_word(message) | filter.fold) & filter.mask) == filter.want;
+}
+
 }  // namespace
 
 ResultType result_type_of(const char* message) {
@@ -96,7 +169,10 @@ LineRecord message_record(const char* message) {
 }
 
 LineRecord line_record(const LogLine& line) {
-  LineRecord record = message_record(line.message);
+  // A message holds at least eight bytes of room, so its first word can be read.
+  static_assert(kMessageSize >= 8);
+  LineRecord record{};
+  if (may_match_a_pattern(line.message)) record = message_record(line.message);
   record.stamp = line.stamp;
   if (record.kind == LineKind::kProcessingNode) {
     record.values[0] = static_cast<std::uint16_t>(line.zone);

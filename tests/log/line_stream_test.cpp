@@ -231,9 +231,12 @@ TEST(MessageRecord, KindOfEachMessage) {
       {"End of connection attempt ", LineKind::kEndOfAttempt, 0, 0},
       {"END OF CONNECTION ATTEMPT ", LineKind::kPlain, 0, 0},
       {"Ring ", LineKind::kRing, 0, 0},
+      {"ring ", LineKind::kRing, 0, 0},
       {"RING ", LineKind::kRing, 0, 0},
       {"Ringing ", LineKind::kPlain, 0, 0},
       {"Connect 2400 ", LineKind::kOutcome, 1, 0},
+      {"connection ", LineKind::kOutcome, 1, 0},
+      {"Connec ", LineKind::kPlain, 0, 0},
       {"busy ", LineKind::kOutcome, 2, 0},
       {"No Answer ", LineKind::kOutcome, 3, 0},
       {"NO CARRIER ", LineKind::kOutcome, 4, 0},
@@ -241,6 +244,8 @@ TEST(MessageRecord, KindOfEachMessage) {
       {"Incoming call ", LineKind::kOutcome, 6, 0},
       {"Other node sending ", LineKind::kOutcome, 7, 0},
       {"No Dial Tone ", LineKind::kNoDialTone, 0, 0},
+      {"no dial tone ", LineKind::kNoDialTone, 0, 0},
+      {"No ", LineKind::kPlain, 0, 0},
       {"Session With x Time: 00:02:31 ", LineKind::kConnectTime, 0, 3},
       {"session with x Time: 1:02 ", LineKind::kConnectTime, 0, 2},
       {"Session With x Time: x ", LineKind::kPlain, 0, 0},
@@ -255,6 +260,15 @@ TEST(MessageRecord, KindOfEachMessage) {
     EXPECT_EQ(record.kind, c.kind) << c.message;
     EXPECT_EQ(record.result, c.result) << c.message;
     EXPECT_EQ(record.time_fields, c.time_fields) << c.message;
+    // The record of a line, which first tests the message's first bytes,
+    // also behind the leftovers of a longer message.
+    LogLine line{};
+    std::memset(line.message, 'x', sizeof line.message);
+    std::strcpy(line.message, c.message);
+    const LineRecord of_line = line_record(line);
+    EXPECT_EQ(of_line.kind, c.kind) << c.message;
+    EXPECT_EQ(of_line.result, c.result) << c.message;
+    EXPECT_EQ(of_line.time_fields, c.time_fields) << c.message;
   }
 }
 

@@ -182,12 +182,13 @@ LineRecord line_record(const LogLine& line) {
   return record;
 }
 
-void split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records) {
+bool split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records, std::size_t most) {
   const std::size_t first = records.size();
-  // The last record is plain and not the chunk's first: a plain line folds into it.
+  // The last record is plain and not the first appended: a plain line folds into it.
   bool fold = false;
   LogLine line{};
-  while (read_tagged_line(chunk, line)) {
+  while (records.size() < most) {
+    if (!read_tagged_line(chunk, line)) return true;
     const LineRecord record = line_record(line);
     if (record.kind != LineKind::kPlain) {
       fold = false;
@@ -199,4 +200,5 @@ void split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records) {
     }
     records.push_back(record);
   }
+  return false;
 }

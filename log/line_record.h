@@ -3,6 +3,7 @@
 // into such records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,7 @@ LineRecord line_record(const LogLine& line);
 
 // Cuts the rest of the chunk into pieces and appends a record for each tagged
 // line to records, a run of plain lines folded into the record of its last
-// line. The chunk's first record is never folded into, so the log's first
+// line, until records holds most of them. True once the chunk is cut to its
+// end. The first record appended is never folded into, so the log's first
 // tagged line keeps a record of its own.
-void split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records);
+bool split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records, std::size_t most);

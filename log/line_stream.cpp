@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -40,7 +41,10 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
   const std::uint64_t worth = (chunk_count_ + each - 1) / each;
   if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
   if (threads > 1) start_pool(threads);
-  if (threads_.empty()) own_buffer_ = new_buffer();
+  if (threads_.empty()) {
+    own_buffer_ = new_buffer();
+    current_.records.reserve(kMostRecords);
+  }
 }
 
 LineStream::~LineStream() {
@@ -49,6 +53,7 @@ LineStream::~LineStream() {
     stop_ = true;
   }
   slot_free_.notify_all();
+  part_taken_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
@@ -63,6 +68,7 @@ LineStream::Buffer LineStream::new_buffer() const {
 
 void LineStream::start_pool(unsigned threads) {
   ring_.resize(threads * kChunksPerThread);
+  for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
   // Should the system not start a thread, fewer split the chunks; with none,
   // the reader splits each chunk itself.
   for (unsigned i = 0; i < threads; ++i) {
@@ -98,50 +104,65 @@ void LineStream::work() {
       chunk.records = std::move(ring_[index % ring_.size()].records);
     }
     chunk.records.clear();
-    split(index, chunk, buffer.get(), order);
-    bool wanted = false;
-    bool last = false;
-    {
-      std::lock_guard lock(mutex_);
-      last = chunk.end != ChunkEnd::kMore && index < last_chunk_;
-      if (last) last_chunk_ = index;
-      Chunk& slot = ring_[index % ring_.size()];
-      slot.records = std::move(chunk.records);
-      slot.end = chunk.end;
-      slot.error_number = chunk.error_number;
-      slot.ready = true;
-      wanted = index == consumed_;
+    std::optional<ChunkCursor> cursor = open_chunk(index, chunk, buffer.get(), order);
+    if (cursor) {
+      // A chunk with more records than a part holds is handed over part by part.
+      while (!split_chunk(*cursor, chunk.records, kMostRecords)) {
+        if (!hand_over(index, chunk, true)) return;
+      }
+      end_chunk(*cursor, chunk);
     }
-    // The reader waits for the chunk after those it gave back, and only for it.
-    if (wanted) chunk_ready_.notify_one();
-    // No chunk behind the one that ends the log is taken.
-    if (last) slot_free_.notify_all();
+    hand_over(index, chunk, false);
   }
 }
 
-void LineStream::split(std::uint64_t index, Chunk& chunk, char* buffer,
-                       std::unique_lock<std::mutex>& order) {
-  if (!file_->seekable()) {
-    split_stream_chunk(chunk, buffer, order);
-    return;
-  }
+bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
+  bool wanted = false;
+  bool last = false;
+  std::unique_lock lock(mutex_);
+  last = !part && chunk.end != ChunkEnd::kMore && index < last_chunk_;
+  if (last) last_chunk_ = index;
+  Chunk& slot = ring_[index % ring_.size()];
+  assert(!slot.ready);
+  slot.records = std::move(chunk.records);
+  slot.end = chunk.end;
+  slot.error_number = chunk.error_number;
+  slot.part = part;
+  slot.ready = true;
+  wanted = index == consumed_;
+  // The reader waits for the chunk after those it gave back, and only for it.
+  if (wanted) chunk_ready_.notify_one();
+  // No chunk behind the one that ends the log is taken.
+  if (last) slot_free_.notify_all();
+  if (!part) return true;
+  // The reader gives the part's buffer back once it has taken its records.
+  part_taken_.wait(lock, [&] { return stop_ || !slot.ready; });
+  if (stop_) return false;
+  chunk.records = std::move(slot.records);
+  chunk.records.clear();
+  return true;
+}
+
+std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
+                                                  std::unique_lock<std::mutex>& order) {
+  if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
   const off_t size = static_cast<off_t>(chunk_size_);
   const off_t start = static_cast<off_t>(index) * size;
   const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
-  ChunkCursor cursor(*file_, start, limit, buffer, block_size_);
-  split_chunk(cursor, chunk.records);
+  return ChunkCursor(*file_, start, limit, buffer, block_size_);
+}
+
+void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   if (cursor.failed()) {
     chunk.end = ChunkEnd::kFailed;
     chunk.error_number = cursor.error_number();
   } else {
     chunk.end = cursor.reached_log_end() ? ChunkEnd::kLogEnd : ChunkEnd::kMore;
   }
-  // The last chunk runs to the end of the file.
-  assert(limit != kToTheEnd || chunk.end != ChunkEnd::kMore);
 }
 
-void LineStream::split_stream_chunk(Chunk& chunk, char* buffer,
-                                    std::unique_lock<std::mutex>& order) {
+std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buffer,
+                                                         std::unique_lock<std::mutex>& order) {
   std::memcpy(buffer, carry_.get(), carry_size_);
   const ReadResult read = file_->read_next(buffer + carry_size_, chunk_size_);
   const std::size_t size = carry_size_ + read.got;
@@ -165,39 +186,54 @@ void LineStream::split_stream_chunk(Chunk& chunk, char* buffer,
   if (read.failed) {
     chunk.end = ChunkEnd::kFailed;
     chunk.error_number = read.error_number;
-    return;
+    return std::nullopt;
   }
-  ChunkCursor cursor(std::string_view(buffer, cut), read.at_end);
-  split_chunk(cursor, chunk.records);
-  chunk.end = read.at_end ? ChunkEnd::kLogEnd : ChunkEnd::kMore;
+  return ChunkCursor(std::string_view(buffer, cut), read.at_end);
 }
 
-void LineStream::release_current_chunk() {
+void LineStream::give_back_current() {
   Chunk& slot = ring_[consumed_ % ring_.size()];
   slot.records = std::move(current_.records);
   slot.ready = false;
-  ++consumed_;
+  if (current_.part) {
+    // The thread splitting the chunk goes on with the next part.
+    part_taken_.notify_all();
+  } else {
+    ++consumed_;
+    // One more chunk may be taken.
+    slot_free_.notify_one();
+  }
+}
+
+void LineStream::split_next_part() {
+  current_.records.clear();
+  if (!own_cursor_) {
+    std::unique_lock order(stream_mutex_);
+    own_cursor_ = open_chunk(current_index_, current_, own_buffer_.get(), order);
+    if (!own_cursor_) {
+      current_.part = false;
+      return;
+    }
+  }
+  current_.part = !split_chunk(*own_cursor_, current_.records, kMostRecords);
+  if (current_.part) return;
+  end_chunk(*own_cursor_, current_);
+  own_cursor_.reset();
+  ++current_index_;
 }
 
 void LineStream::take_next_chunk() {
   if (threads_.empty()) {
-    current_.records.clear();
-    std::unique_lock order(stream_mutex_);
-    split(current_index_++, current_, own_buffer_.get(), order);
+    split_next_part();
   } else {
-    {
-      std::unique_lock lock(mutex_);
-      if (have_current_) {
-        release_current_chunk();
-        // One more chunk may be taken.
-        slot_free_.notify_one();
-      }
-      Chunk& slot = ring_[consumed_ % ring_.size()];
-      chunk_ready_.wait(lock, [&] { return slot.ready; });
-      current_.records = std::move(slot.records);
-      current_.end = slot.end;
-      current_.error_number = slot.error_number;
-    }
+    std::unique_lock lock(mutex_);
+    if (have_current_) give_back_current();
+    Chunk& slot = ring_[consumed_ % ring_.size()];
+    chunk_ready_.wait(lock, [&] { return slot.ready; });
+    current_.records = std::move(slot.records);
+    current_.end = slot.end;
+    current_.error_number = slot.error_number;
+    current_.part = slot.part;
   }
   have_current_ = true;
   next_ = current_.records.data();
@@ -207,7 +243,7 @@ void LineStream::take_next_chunk() {
 const LineRecord* LineStream::next_from_chunk() {
   for (;;) {
     if (state_ != State::kReading) return nullptr;
-    if (have_current_ && current_.end != ChunkEnd::kMore) {
+    if (have_current_ && !current_.part && current_.end != ChunkEnd::kMore) {
       state_ = current_.end == ChunkEnd::kFailed ? State::kFailed : State::kEnded;
       error_number_ = current_.error_number;
       next_ = end_ = nullptr;

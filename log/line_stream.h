@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "log/chunk_cursor.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
 
@@ -35,6 +37,10 @@ struct ReadOptions {
 // The most threads the pool runs, which keeps the memory of their buffers
 // and of the chunks in flight bounded.
 inline constexpr unsigned kMostThreads = 16;
+
+// The most records handed over at once: a chunk with more, such as one that
+// holds a long line of tagged pieces, is handed over in parts.
+inline constexpr std::size_t kMostRecords = 4096;
 
 class LineStream {
  public:
@@ -61,28 +67,42 @@ class LineStream {
   enum class State { kReading, kEnded, kFailed };
   enum class ChunkEnd : std::uint8_t { kMore, kLogEnd, kFailed };
 
-  // One chunk's records and how it ended: a slot of the ring.
+  // One chunk's records, or a part of them, and how it ended: a slot of the
+  // ring.
   struct Chunk {
     std::vector<LineRecord> records;
     ChunkEnd end = ChunkEnd::kMore;
     int error_number = 0;
-    bool ready = false;
+    bool part = false;   // more records of the chunk follow
+    bool ready = false;  // the records are the reader's to take
   };
 
   // A thread's own buffer for the bytes it reads.
   using Buffer = std::unique_ptr<char[]>;
 
   const LineRecord* next_from_chunk();
-  // Makes the next chunk current, once it has been split.
+  // Makes the next chunk, or the next part of the current one, current,
+  // once it has been split.
   void take_next_chunk();
-  // Gives the current chunk's slot back to the pool.
-  void release_current_chunk();
-  // Splits chunk number index into chunk, reading with buffer.
-  // A stream's chunk is read under order, which is released once it is read.
-  void split(std::uint64_t index, Chunk& chunk, char* buffer, std::unique_lock<std::mutex>& order);
-  // The next chunk of a stream read into buffer; its bytes up to the last
-  // piece's end that they hold. The rest is kept for the next chunk.
-  void split_stream_chunk(Chunk& chunk, char* buffer, std::unique_lock<std::mutex>& order);
+  // Gives the current records' slot back to the pool.
+  void give_back_current();
+  // Without a pool: splits the next part of the current chunk.
+  void split_next_part();
+  // A cursor over chunk number index, read with buffer; for a stream, whose
+  // chunks are read under order, nothing when its read failed (chunk says so).
+  std::optional<ChunkCursor> open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
+                                        std::unique_lock<std::mutex>& order);
+  // The next chunk of a stream read into buffer: its bytes up to the last
+  // piece's end that they hold. The rest is kept for the next chunk. Releases
+  // order once it has read.
+  std::optional<ChunkCursor> read_stream_chunk(Chunk& chunk, char* buffer,
+                                               std::unique_lock<std::mutex>& order);
+  // How the chunk cut by cursor ended.
+  void end_chunk(const ChunkCursor& cursor, Chunk& chunk) const;
+  // Puts the records of chunk number index, or a part of them, in its slot.
+  // For a part, waits until the reader gives the buffer back; false when the
+  // pool stops meanwhile.
+  bool hand_over(std::uint64_t index, Chunk& chunk, bool part);
   Buffer new_buffer() const;
   void start_pool(unsigned threads);
   void work();
@@ -101,12 +121,14 @@ class LineStream {
   State state_ = State::kReading;
   int error_number_ = 0;
   Buffer own_buffer_;  // for splitting without a pool
+  std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 
   // The pool's side, under mutex_.
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable chunk_ready_;
   std::condition_variable slot_free_;
+  std::condition_variable part_taken_;
   std::vector<Chunk> ring_;
   std::uint64_t next_claim_ = 0;  // the next chunk a thread takes
   std::uint64_t consumed_ = 0;    // chunks handed to the reader and given back

@@ -217,6 +217,38 @@ TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
   EXPECT_LT(elapsed.count(), 1.0);
 }
 
+// A chunk of more records than are handed over at once goes in parts: many
+// attempts in few chunks, and a line of 255-byte tagged pieces, each one a
+// "Processing node" line, that runs through all its chunks.
+TEST(LineStream, ChunksOfManyRecordsGoInParts) {
+  ScratchDir dir;
+  std::string attempts = log_line("06 Mar 20:00:00", "begin");
+  for (int i = 0; i < 10000; ++i) {
+    attempts += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
+    attempts += log_line("06 Mar 21:00:05", "Busy");
+  }
+  std::string pieces;
+  for (int i = 0; i < 9000; ++i) {
+    const std::string head = "+ 06 Mar 22:00:00 BINK Processing node 2:2/" + std::to_string(i) + " ";
+    pieces += head + std::string(kPieceMax - head.size(), 'p');
+  }
+  pieces += "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int count;
+  } logs[] = {{"attempts", attempts, 10000}, {"pieces", pieces, 8999}};
+  for (const auto& log : logs) {
+    write_file(dir.path / "parts.log", log.bytes);
+    const Found whole = extract(dir.path / "parts.log", ReadOptions{1, 64 << 20, 64 * 1024, 1});
+    EXPECT_EQ(whole.records.back(), "count " + std::to_string(log.count)) << log.name;
+    for (unsigned threads : {1u, 4u}) {
+      EXPECT_EQ(extract(dir.path / "parts.log", ReadOptions{threads, 64 * 1024, 0, 1}), whole)
+          << log.name << ", " << threads << " threads";
+    }
+  }
+}
+
 struct MessageCase {
   const char* message;
   LineKind kind;

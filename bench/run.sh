@@ -43,7 +43,7 @@ r = json.load(open(sys.argv[1]))["results"]
 print(r[0]["median"], r[1]["median"], r[2]["median"])' "$run_dir/t.json")
   peak=$(cd "$run_dir" && { /usr/bin/time -f %M "$pav" -l "$log" 2>&1 >/dev/null || true; } | tail -1)
   one_peak=$(cd "$run_dir" && { PAV_THREADS=1 /usr/bin/time -f %M "$pav" -l "$log" 2>&1 >/dev/null || true; } | tail -1)
-  bytes=$(stat -c %s "$log")
+  bytes=$(stat -L -c %s "$log")
   python3 -c '
 import sys
 size, wc, pav, one, bytes_, peak, one_peak = sys.argv[1:8]

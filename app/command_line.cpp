@@ -3,12 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
 #include "common/ascii.h"
+#include "app/read_options.h"
 #include "common/version.h"
-#include "log/log_reader.h"
+#include "log/open_log.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ int read_arguments(int argc, char** argv, OpenedLog& log) {
       std::printf("%s is an invalid command line parameter\n", argument + 1);
       return kExitBadCommandLine;
     }
-    if (log.file != nullptr) {
+    if (log.lines != nullptr) {
       std::printf("Duplicate Binkley log file specified\n");
       return kExitBadCommandLine;
     }
@@ -48,8 +50,8 @@ int read_arguments(int argc, char** argv, OpenedLog& log) {
       std::printf("Binkley log file not specified\n");
       return kExitNoLogName;
     }
-    log = open_log(argv[position + 1]);
-    if (log.file == nullptr) return kExitFileFailed;
+    log = open_log(argv[position + 1], read_options_from_environment());
+    if (log.lines == nullptr) return kExitFileFailed;
   }
   return -1;
 }
@@ -78,5 +80,5 @@ int run_pav(int argc, char** argv) {
   OpenedLog log;
   const int status = read_arguments(argc, argv, log);
   if (status >= 0) return status;
-  return run_sequence(*log.file, log.first_stamp);
+  return run_sequence(std::move(log));
 }

@@ -11,7 +11,6 @@
 #include "common/month_names.h"
 #include "common/output_file.h"
 #include "log/extraction.h"
-#include "log/log_reader.h"
 #include "report/report.h"
 
 namespace {
@@ -42,10 +41,10 @@ bool write_merged_calls(CallRecord* table, std::int16_t count) {
 
 }  // namespace
 
-int run_sequence(LogFile& log, Stamp first_stamp) {
-  ExtractedCalls calls = extract_calls(log, first_stamp);
-  const bool read_failed = log_read_failed(log);
-  close_log(log);
+int run_sequence(OpenedLog log) {
+  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
+  const bool read_failed = log.lines->read_failed();
+  log.lines.reset();
   // Nothing is written from a log that could not be read to its end.
   if (read_failed) return kExitFileFailed;
 

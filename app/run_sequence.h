@@ -2,9 +2,7 @@
 // merge, pav.dat and the report.
 #pragma once
 
-#include "common/stamp.h"
-#include "log/log_file.h"
+#include "log/open_log.h"
 
-// Runs every step on the open log, whose first tagged line had first_stamp,
-// closes it, and returns the exit status.
-int run_sequence(LogFile& log, Stamp first_stamp);
+// Runs every step on the open log, closes it, and returns the exit status.
+int run_sequence(OpenedLog log);

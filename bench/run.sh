@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times pav against `wc -l` on the same generated log, warm in the page cache,
-# for 10 MB, 100 MB and 1 GB, and prints the ratio pav / wc -l, pav's
-# throughput and its peak resident memory.
+# for 10 MB, 100 MB and 1 GB: pav as it runs by default (a thread for each
+# processor) and with PAV_THREADS=1 side by side, each with its ratio to
+# `wc -l`, its throughput and its peak resident memory.
 # Usage: bench/run.sh [SIZE_MB...]      (default: 10 100 1000)
 # PAV=/path/to/pav times another build of pav on the same logs.
 set -euo pipefail
@@ -25,7 +26,8 @@ mkdir -p "$data"
 run_dir=$(mktemp -d)
 trap 'rm -rf "$run_dir"' EXIT
 
-printf '%8s %10s %10s %8s %10s %10s\n' "size" "wc -l ms" "pav ms" "ratio" "pav MB/s" "peak KiB"
+printf '%8s %9s | %9s %6s %8s %9s | %9s %6s %8s %9s\n' "size" "wc -l ms" \
+  "pav ms" "ratio" "MB/s" "peak KiB" "1 thr ms" "ratio" "MB/s" "peak KiB"
 for size in "${sizes[@]}"; do
   log=$data/bench-$size.log
   [[ -f $log ]] || "$make_log" "$size" 1 "$log"
@@ -33,16 +35,21 @@ for size in "${sizes[@]}"; do
   # Without a shell (-N): on the small log a shell's start-up, which hyperfine
   # would subtract, is as long as the run itself. pav writes into run_dir.
   (cd "$run_dir" && hyperfine -N --warmup 2 --runs 10 --ignore-failure \
-    --export-json "$run_dir/t.json" --style none "wc -l $log" "$pav -l $log" >/dev/null 2>&1)
-  read -r wc_s pav_s < <(python3 -c '
+    --export-json "$run_dir/t.json" --style none "wc -l $log" "$pav -l $log" \
+    "env PAV_THREADS=1 $pav -l $log" >/dev/null 2>&1)
+  read -r wc_s pav_s one_s < <(python3 -c '
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-print(r[0]["median"], r[1]["median"])' "$run_dir/t.json")
+print(r[0]["median"], r[1]["median"], r[2]["median"])' "$run_dir/t.json")
   peak=$(cd "$run_dir" && { /usr/bin/time -f %M "$pav" -l "$log" 2>&1 >/dev/null || true; } | tail -1)
-  bytes=$(stat -c %s "$log")
+  one_peak=$(cd "$run_dir" && { PAV_THREADS=1 /usr/bin/time -f %M "$pav" -l "$log" 2>&1 >/dev/null || true; } | tail -1)
+  bytes=$(stat -L -c %s "$log")
   python3 -c '
 import sys
-size, wc, pav, bytes_, peak = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-print("%6sMB %10.1f %10.1f %8.2f %10.0f %10s" % (size, wc * 1e3, pav * 1e3, pav / wc, bytes_ / pav / 1e6, peak))
-' "$size" "$wc_s" "$pav_s" "$bytes" "$peak"
+size, wc, pav, one, bytes_, peak, one_peak = sys.argv[1:8]
+wc, pav, one, bytes_ = float(wc), float(pav), float(one), int(bytes_)
+print("%6sMB %9.1f | %9.1f %6.2f %8.0f %9s | %9.1f %6.2f %8.0f %9s" % (
+    size, wc * 1e3, pav * 1e3, pav / wc, bytes_ / pav / 1e6, peak,
+    one * 1e3, one / wc, bytes_ / one / 1e6, one_peak))
+' "$size" "$wc_s" "$pav_s" "$one_s" "$bytes" "$peak" "$one_peak"
 done

@@ -1,5 +1,6 @@
 // Fuzz target: any bytes read as a log through the line reader. The pieces it
-// cuts, laid end to end, must be the input up to where it stopped; the fast
+// cuts, laid end to end, must be the input up to where it stopped, whatever
+// the size of its blocks, and the same when the log is cut into chunks; the fast
 // path for well-formed lines must split every piece it takes exactly as the
 // general tokenizer does; and every parsed line must keep the shape the
 // extraction relies on.
@@ -10,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
@@ -19,27 +22,22 @@
 
 namespace {
 
-// A read-only stream over the fuzzer's bytes (fmemopen refuses empty ones).
-struct MemorySource {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t offset;
+// The input as a file, which the reader reads by offset.
+std::unique_ptr<LogFile> log_of(const std::string& input) {
+  write_whole_file("fuzz.log", input);
+  std::unique_ptr<LogFile> log = LogFile::open("fuzz.log");
+  FUZZ_CHECK(log != nullptr, "the log written just now does not open");
+  return log;
+}
+
+// A cursor over the whole log or one of its chunks, with its own buffer.
+struct Cursor {
+  std::unique_ptr<char[]> buffer;
+  ChunkCursor chunk;
+  Cursor(const LogFile& log, off_t start, off_t limit, std::size_t block)
+      : buffer(std::make_unique<char[]>(kPieceMax + block)),
+        chunk(log, start, limit, buffer.get(), block) {}
 };
-
-ssize_t read_memory(void* cookie, char* buffer, std::size_t wanted) {
-  auto* source = static_cast<MemorySource*>(cookie);
-  const std::size_t n = std::min(wanted, source->size - source->offset);
-  std::memcpy(buffer, source->data + source->offset, n);
-  source->offset += n;
-  return static_cast<ssize_t>(n);
-}
-
-std::unique_ptr<LogFile> log_over(MemorySource& source) {
-  std::FILE* stream =
-      fopencookie(&source, "rb", cookie_io_functions_t{read_memory, nullptr, nullptr, nullptr});
-  FUZZ_CHECK(stream != nullptr, "fopencookie failed");
-  return log_file_from_stream(stream);
-}
 
 void check_fast_path(std::string_view piece) {
   LogLine general{};
@@ -54,19 +52,21 @@ void check_fast_path(std::string_view piece) {
              "the fast path reads another message");
 }
 
-void check_pieces(const std::uint8_t* data, std::size_t size) {
-  MemorySource source{data, size, 0};
-  std::unique_ptr<LogFile> log = log_over(source);
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
+// Cuts the whole log in blocks of the given size; returns the pieces' sizes.
+std::vector<std::size_t> check_pieces(const std::string& input, std::size_t block) {
+  std::unique_ptr<LogFile> log = log_of(input);
+  Cursor cursor(*log, 0, kToTheEnd, block);
+  ChunkCursor& chunk = cursor.chunk;
+  std::vector<std::size_t> sizes;
   std::size_t taken = 0;
   std::string_view piece;
   PieceStatus status;
   for (;;) {
     // What the reader would take straight from its buffer must be the piece.
     LogLine direct{};
-    const std::string_view buffered = buffered_bytes(*log);
+    const std::string_view buffered = chunk.buffered_bytes();
     const std::size_t direct_size = parse_fixed_layout_piece(buffered, direct);
-    if ((status = read_piece(*log, piece)) != PieceStatus::kPiece) {
+    if ((status = chunk.read_piece(piece)) != PieceStatus::kPiece) {
       FUZZ_CHECK(direct_size == 0, "a piece taken from the buffer where the reader ends");
       break;
     }
@@ -84,12 +84,40 @@ void check_pieces(const std::uint8_t* data, std::size_t size) {
                "a piece does not end at its first line feed or at 255 bytes");
     FUZZ_CHECK(input.substr(taken, piece.size()) == piece, "a piece is not the next input bytes");
     taken += piece.size();
+    sizes.push_back(piece.size());
     check_fast_path(piece);
   }
-  FUZZ_CHECK(status == PieceStatus::kEnd, "a memory stream reported a read error");
-  const std::string_view rest = input.substr(taken);
+  FUZZ_CHECK(status == PieceStatus::kEnd && chunk.reached_log_end(),
+             "a log in a private folder reported a read error");
+  const std::string_view rest = std::string_view(input).substr(taken);
   FUZZ_CHECK(rest.size() < kPieceMax && rest.find('\n') == rest.npos,
              "the reader stopped before a dropped last piece");
+  return sizes;
+}
+
+// Cut chunk by chunk, chunks of the given size, the log must give the pieces
+// of the whole log up to the first chunk that meets the end of the log (one
+// whose start no line feed follows), and none behind it.
+void check_chunks(const std::string& input, std::size_t chunk_size, std::size_t block,
+                  const std::vector<std::size_t>& whole) {
+  std::unique_ptr<LogFile> log = log_of(input);
+  const std::size_t chunks = input.empty() ? 1 : (input.size() + chunk_size - 1) / chunk_size;
+  std::vector<std::size_t> sizes;
+  bool ended = false;  // a chunk met the end of the log: the log ends there
+  for (std::size_t k = 0; k < chunks; ++k) {
+    const off_t start = static_cast<off_t>(k * chunk_size);
+    const off_t limit = k + 1 == chunks ? kToTheEnd : start + static_cast<off_t>(chunk_size);
+    Cursor cursor(*log, start, limit, block);
+    std::string_view piece;
+    while (cursor.chunk.read_piece(piece) == PieceStatus::kPiece) {
+      FUZZ_CHECK(!ended, "a chunk behind the end of the log cut a piece");
+      sizes.push_back(piece.size());
+    }
+    FUZZ_CHECK(!cursor.chunk.failed(), "a chunk reported a read error");
+    ended = ended || cursor.chunk.reached_log_end();
+  }
+  FUZZ_CHECK(ended, "the last chunk did not meet the end of the log");
+  FUZZ_CHECK(sizes == whole, "chunks cut other pieces than the whole log");
 }
 
 void check_line(const LogLine& line) {
@@ -106,18 +134,35 @@ void check_line(const LogLine& line) {
              "a line feed inside a message");
 }
 
-void check_lines(const std::uint8_t* data, std::size_t size) {
-  MemorySource source{data, size, 0};
-  std::unique_ptr<LogFile> log = log_over(source);
+void check_lines(const std::string& input, std::size_t block) {
+  std::unique_ptr<LogFile> log = log_of(input);
+  Cursor cursor(*log, 0, kToTheEnd, block);
   LogLine line{};
-  while (read_tagged_line(*log, line)) check_line(line);
-  FUZZ_CHECK(log_reached_end(*log) && !log_read_failed(*log), "the reader did not reach the end");
+  while (read_tagged_line(cursor.chunk, line)) check_line(line);
+  FUZZ_CHECK(cursor.chunk.reached_log_end() && !cursor.chunk.failed(),
+             "the reader did not reach the end");
 }
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  enter_private_folder("pav-fuzz-reader");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  check_pieces(data, size);
-  check_lines(data, size);
+  const std::string input = expand_input(data, size);
+  // Small blocks and chunks, which the input's size picks, so that lines are
+  // cut across their ends with every length of tail.
+  // A long log gets larger ones, so that one input stays well inside the
+  // time limit.
+  std::size_t block = 1 + size % 300;
+  std::size_t chunk = 1 + size / 3 % 500;
+  if (input.size() / block > 20000) block = input.size() / 20000 + 1;
+  if (input.size() / chunk > 1000) chunk = input.size() / 1000 + 1;
+  const std::vector<std::size_t> pieces = check_pieces(input, block);
+  FUZZ_CHECK(check_pieces(input, 256 * 1024) == pieces, "the block size changes the pieces");
+  check_chunks(input, chunk, block, pieces);
+  check_lines(input, block);
   return 0;
 }

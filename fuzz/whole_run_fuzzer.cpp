@@ -16,7 +16,7 @@
 #include "calls/call_table.h"
 #include "fuzz/fuzz_support.h"
 #include "log/extraction.h"
-#include "log/log_reader.h"
+#include "log/open_log.h"
 
 namespace {
 
@@ -84,6 +84,31 @@ void check_report() {
   FUZZ_CHECK(last_line.substr(0, 4) == kBottomBorderStart, "PAV.DLY does not end with its border");
 }
 
+bool same_stamp(const Stamp& a, const Stamp& b) {
+  return a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
+}
+
+bool same_call(const CallRecord& a, const CallRecord& b) {
+  return a.zone == b.zone && a.net == b.net && a.node == b.node && same_stamp(a.start, b.start) &&
+         same_stamp(a.end, b.end) && a.duration == b.duration && a.count == b.count &&
+         a.result == b.result;
+}
+
+// The most chunks a log is cut into.
+constexpr std::size_t kMostChunks = 400;
+
+// A chunk larger than any input: the whole log in one.
+constexpr std::size_t kWholeLog = std::size_t{1} << 30;
+
+ExtractedCalls extract_from(const char* name, ReadOptions options) {
+  OpenedLog log = open_log(name, options);
+  FUZZ_CHECK(log.lines != nullptr, "the log written just now does not open");
+  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
+  FUZZ_CHECK(log.lines->reached_end(), "a log in a private folder was not read to its end");
+  return calls;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -94,14 +119,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  write_whole_file("fuzz.log", expand_input(data, size));
+  const std::string log_bytes = expand_input(data, size);
+  write_whole_file("fuzz.log", log_bytes);
   std::remove("pav.dat");
   std::remove("PAV.DLY");
-  // What the extraction finds, told apart from what the run then writes.
-  OpenedLog log = open_log("fuzz.log");
-  FUZZ_CHECK(log.file != nullptr, "the log written just now does not open");
-  const ExtractedCalls calls = extract_calls(*log.file, log.first_stamp);
-  close_log(*log.file);
+  // What the extraction finds, told apart from what the run then writes,
+  // with the log read as one chunk on one thread.
+  const ExtractedCalls calls = extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1});
+  // Cut into tiny chunks, read in tiny blocks by several threads, the log
+  // must give the very same. A long log gets chunks of a few hundredths of
+  // it, so that one input stays well inside the time limit.
+  std::size_t chunk = 1 + size % 61;
+  if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
+  const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
+  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, block, 1});
+  FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
+             "chunks give another count");
+  FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");
+  for (std::size_t i = 0; i < calls.table.size(); ++i) {
+    FUZZ_CHECK(same_call(cut.table[i], calls.table[i]), "chunks give other records");
+  }
+  FUZZ_CHECK(same_stamp(cut.period.first, calls.period.first) &&
+                 same_stamp(cut.period.last, calls.period.last),
+             "chunks give another period");
 
   char program[] = "pav";
   char log_switch[] = "-l";

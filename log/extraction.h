@@ -8,7 +8,8 @@
 #include "calls/call_table.h"
 #include "common/result_type.h"
 #include "common/stamp.h"
-#include "log/log_file.h"
+#include "log/line_record.h"
+#include "log/line_stream.h"
 
 // What an extraction found in the log.
 struct ExtractedCalls {
@@ -19,12 +20,14 @@ struct ExtractedCalls {
 };
 
 // Reads the rest of the log, whose first tagged line had first_stamp, to its
-// end and gathers every outbound call attempt into a table.
-ExtractedCalls extract_calls(LogFile& log, Stamp first_stamp);
+// end and gathers every outbound call attempt into a table. Prints the read
+// error that ends it early.
+ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp);
 
-// The outcome a message begins with, in either case; 0 when it names none.
-ResultType result_type_of(const char* message);
+// Applies a line of an attempt whose outcome is known: a connect time sets
+// the clock of start, "No Dial Tone" sets the outcome.
+void note_session_record(CallRecord& record, const LineRecord& line);
 
-// Applies a line of an attempt whose outcome is known: "Session With ...
+// note_session_record for the line with this message: "Session With ...
 // Time: h:m:s" sets the clock of start, "No Dial Tone" sets the outcome.
 void note_session_line(CallRecord& record, const char* message);

@@ -228,9 +228,7 @@ std::size_t copy_to_byte_below_0x0e(const char* text, const char* end, char* out
   return at;
 }
 
-// The date and clock at their fixed places, built as one value: stored at
-// once, it can be copied straight after, where a copy of five separate small
-// stores would have to wait for all five.
+// The date and clock at their fixed places.
 Stamp stamp_at(const char* p) {
   // "DD Mon H": the day's two digits in bytes 0 and 1, the month's letters
   // in bytes 3 to 5. The day is at most 99, so it never needs cutting.
@@ -242,9 +240,25 @@ Stamp stamp_at(const char* p) {
   return stamp;
 }
 
+// The stamp's bytes as they lie in memory, where the machine is
+// little-endian: month, day, then hour, minute and second of 16 bits each.
+std::uint64_t stamp_bytes(const Stamp& stamp) {
+  return std::uint64_t{stamp.month} | std::uint64_t{stamp.day} << 8 |
+         std::uint64_t{stamp.hour} << 16 | std::uint64_t{stamp.minute} << 32 |
+         std::uint64_t{stamp.second} << 48;
+}
+
 void fill_stamp(const char* p, LogLine& line) {
   line.mark = p[0];
-  line.stamp = stamp_at(p);
+  const Stamp stamp = stamp_at(p);
+  if constexpr (std::endian::native == std::endian::little && sizeof(Stamp) == 8) {
+    // One store of eight bytes, which the next read of the stamp can take
+    // straight from the store; five small stores it would have to wait for.
+    const std::uint64_t bytes = stamp_bytes(stamp);
+    std::memcpy(&line.stamp, &bytes, sizeof bytes);
+  } else {
+    line.stamp = stamp;
+  }
 }
 
 void set_message(LogLine& line, const char* text, std::size_t length) {

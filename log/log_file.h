@@ -1,55 +1,68 @@
-// LogFile: the open log, read in large blocks and cut into line pieces the way
-// a C line read into a 256-byte buffer would cut it.
+// LogFile: the open log as a file descriptor, read either at given offsets
+// (a regular file, which threads may read side by side) or in order (a pipe,
+// a terminal, a directory).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
-#include <cstdio>
 #include <memory>
-#include <string_view>
+
+// Offsets into a log can pass 2 GiB.
+static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;
 
-// The two buffers the file is read into, and the helper thread that fills
-// one while the other is cut into pieces.
-struct ReadAhead;
-
-struct LogFile {
-  std::FILE* file = nullptr;
-  std::unique_ptr<ReadAhead> ahead;
-  char* block = nullptr;  // the current block, in one of ahead's buffers
-  std::size_t begin = 0;  // first unread byte of block
-  std::size_t end = 0;    // one past the last byte read into block
-  bool drained = false;  // the file has given all its bytes
-  bool at_end = false;   // a read ran into the end of the file
-  bool failed = false;   // a read failed; stays set
-  int error_number = 0;  // errno of the failed read
-
-  LogFile();
-  ~LogFile();
+// What one read gave: its bytes, and whether it met the end or failed.
+struct ReadResult {
+  std::size_t got = 0;     // bytes read, also before a failure
+  bool at_end = false;     // the end of the file came before the buffer was full
+  bool failed = false;     // a read failed; got counts the bytes before it
+  int error_number = 0;    // errno of the failed read
 };
 
-enum class PieceStatus { kPiece, kEnd, kError };
+// A read failure at a chosen byte, for tests: every read that would take the
+// byte at offset fails with error_number. Offset -1 means no failure.
+struct ReadFault {
+  off_t offset = -1;
+  int error_number = 0;
+};
 
-// Opens the named file for reading as raw bytes, standard input for "-";
-// nullptr with errno set when it cannot be opened.
-std::unique_ptr<LogFile> open_log_file(const char* name);
+class LogFile {
+ public:
+  // Opens the named file for reading, standard input for "-"; nullptr with
+  // errno set when it cannot be opened.
+  static std::unique_ptr<LogFile> open(const char* name, ReadFault fault = {});
 
-// A LogFile that reads the already open stream and closes it at the end.
-std::unique_ptr<LogFile> log_file_from_stream(std::FILE* file);
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
 
-// Takes the next piece: the bytes up to and including the first line feed, or
-// 255 bytes, whichever comes first. A piece cut short by the end of the file
-// is dropped and reported as the end, as a C line read would report it.
-// The view stays valid until the next call.
-PieceStatus read_piece(LogFile& log, std::string_view& piece);
+  // True for a regular file, which read_at can read anywhere; false for a
+  // stream, which only read_next can read.
+  bool seekable() const { return seekable_; }
 
-// The unread bytes already in the block, at most kPieceMax of them: the front
-// of the next piece, or all of it. Empty once the end or an error was met.
-std::string_view buffered_bytes(const LogFile& log);
+  // The size the file had when it was opened; 0 for a stream.
+  off_t size_at_open() const { return size_at_open_; }
 
-// Takes the first size buffered bytes as the next piece, as read_piece would.
-void take_buffered(LogFile& log, std::size_t size);
+  // Fills the buffer from the offset on, as far as the file reaches.
+  // Safe to call from several threads at once.
+  ReadResult read_at(off_t offset, char* buffer, std::size_t size) const;
 
-// Closes the file; the LogFile keeps its end and error state.
-void close_log(LogFile& log);
+  // Fills the buffer with the next bytes of a stream, as far as it reaches.
+  // One thread at a time.
+  ReadResult read_next(char* buffer, std::size_t size);
+
+ private:
+  LogFile(int descriptor, bool seekable, off_t size, ReadFault fault);
+
+  // The bytes of [offset, offset + size) that may be read before the fault.
+  std::size_t before_fault(off_t offset, std::size_t size) const;
+
+  int descriptor_;
+  bool seekable_;
+  off_t size_at_open_;
+  off_t stream_offset_ = 0;  // bytes read_next has given so far
+  ReadFault fault_;
+};

@@ -1,12 +1,10 @@
 // Reading and splitting the log's tagged lines.
 #include "log/log_reader.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/ascii.h"
 #include "common/month_names.h"
-#include "common/output_file.h"
 #include "log/fixed_layout_line.h"
 #include "log/tokenizer.h"
 
@@ -105,10 +103,10 @@ namespace {
 // Takes the next piece into line when it is a well-formed tagged line, split
 // straight from the buffered bytes. Inlined into the reader's loop, which
 // runs once for nearly every line of the log.
-[[gnu::always_inline]] inline bool take_fixed_layout_line(LogFile& log, LogLine& line) {
-  const std::size_t size = parse_fixed_layout_piece(buffered_bytes(log), line);
+[[gnu::always_inline]] inline bool take_fixed_layout_line(ChunkCursor& chunk, LogLine& line) {
+  const std::size_t size = parse_fixed_layout_piece(chunk.buffered_bytes(), line);
   if (size == 0) return false;
-  take_buffered(log, size);
+  chunk.take_buffered(size);
   finish_line(line);
   return true;
 }
@@ -116,19 +114,11 @@ namespace {
 enum class OtherPiece { kTaggedLine, kUntagged, kNoLine };
 
 // Cuts the next piece the general way: a piece the fast path does not take.
-// Splits it into line when it is tagged; kNoLine at the end of the log or
-// after a read error, which it prints.
-OtherPiece read_other_piece(LogFile& log, LogLine& line) {
+// Splits it into line when it is tagged; kNoLine at the end of the chunk or
+// after a read error.
+OtherPiece read_other_piece(ChunkCursor& chunk, LogLine& line) {
   std::string_view piece;
-  switch (read_piece(log, piece)) {
-    case PieceStatus::kError:
-      std::printf("fgets error (%d): %s\n\n", log.error_number, std::strerror(log.error_number));
-      return OtherPiece::kNoLine;
-    case PieceStatus::kEnd:
-      return OtherPiece::kNoLine;
-    case PieceStatus::kPiece:
-      break;
-  }
+  if (chunk.read_piece(piece) != PieceStatus::kPiece) return OtherPiece::kNoLine;
   if (!has_tag(piece)) return OtherPiece::kUntagged;
   parse_log_line(piece, line);
   return OtherPiece::kTaggedLine;
@@ -136,12 +126,12 @@ OtherPiece read_other_piece(LogFile& log, LogLine& line) {
 
 }  // namespace
 
-bool read_tagged_line(LogFile& log, LogLine& line) {
+bool read_tagged_line(ChunkCursor& chunk, LogLine& line) {
   // Nearly every line is a well-formed tagged one; any other piece is cut
   // and split the general way, after which the fast path is tried again.
   for (;;) {
-    if (take_fixed_layout_line(log, line)) return true;
-    switch (read_other_piece(log, line)) {
+    if (take_fixed_layout_line(chunk, line)) return true;
+    switch (read_other_piece(chunk, line)) {
       case OtherPiece::kTaggedLine:
         return true;
       case OtherPiece::kNoLine:
@@ -150,20 +140,4 @@ bool read_tagged_line(LogFile& log, LogLine& line) {
         break;
     }
   }
-}
-
-bool log_reached_end(const LogFile& log) { return log.at_end; }
-
-bool log_read_failed(const LogFile& log) { return log.failed; }
-
-OpenedLog open_log(const char* name) {
-  OpenedLog log;
-  log.file = open_log_file(name);
-  if (log.file == nullptr) {
-    print_file_error("opening", name, errno);
-    return log;
-  }
-  LogLine first{};
-  if (read_tagged_line(*log.file, first)) log.first_stamp = first.stamp;
-  return log;
 }

@@ -1,33 +1,16 @@
-// The log line reader: opens the log, passes over untagged lines and splits
-// each tagged line into a LogLine.
+// The log line reader: passes over untagged lines and splits each tagged
+// line into a LogLine.
 #pragma once
 
-#include <memory>
 #include <string_view>
 
 #include "common/stamp.h"
-#include "log/log_file.h"
+#include "log/chunk_cursor.h"
 #include "log/log_line.h"
 
-// The open log, and the stamp of its first tagged line, which opening consumed.
-struct OpenedLog {
-  std::unique_ptr<LogFile> file;  // nullptr when the log could not be opened
-  Stamp first_stamp{};            // all zero when the log has no tagged line
-};
-
-// Opens the log and consumes its first tagged line for its stamp. Prints
-// "Error %d opening %s: %s" and returns no file when it cannot be opened.
-OpenedLog open_log(const char* name);
-
-// Reads on to the next tagged line and parses it into line. False, with line
-// untouched, at the end of the log or after a read error (which it prints).
-bool read_tagged_line(LogFile& log, LogLine& line);
-
-// True once a read has run into the end of the log.
-bool log_reached_end(const LogFile& log);
-
-// True once a read of the log has failed.
-bool log_read_failed(const LogFile& log);
+// Reads the chunk on to its next tagged line and parses it into line. False,
+// with line untouched, at the end of the chunk or after a read error.
+bool read_tagged_line(ChunkCursor& chunk, LogLine& line);
 
 // Splits one tagged line piece into line, every field of it. A zero byte ends
 // the text for everything but the mark.

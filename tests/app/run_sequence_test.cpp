@@ -102,6 +102,31 @@ TEST(RunSequence, DashNamesStandardInputAndDotSlashDashTheFile) {
             banner() + "Error 2 opening -: No such file or directory\n\n");
 }
 
+// A log of many chunks gives the same outputs, to the last byte, whether one
+// thread reads it or several (or as many as there are processors).
+TEST(RunSequence, EveryThreadCountGivesTheSameOutputs) {
+  const fs::path sample = fs::path(PAV_FIXTURES) / ".." / ".." / "examples" / "sample.log";
+  std::string rotated;
+  for (int i = 0; i < 1500; ++i) rotated += read_file(sample);
+  rotated += std::string(70000, 'z') + "\n" + rotated;  // a line of many pieces
+  ScratchDir one;
+  write_file(one.path / "big.log", rotated);
+  setenv("PAV_THREADS", "1", 1);
+  const PavRun one_run = run_pav_binary(one.path, {"-l", "big.log"});
+  // 33000 attempts: the table fills up, and the rest are counted.
+  ASSERT_EQ(one_run.status, 4);
+  for (const char* threads : {"2", "5", "15", ""}) {
+    ScratchDir dir;
+    setenv("PAV_THREADS", threads, 1);
+    const PavRun run = run_pav_binary(dir.path, {"-l", (one.path / "big.log").string()});
+    EXPECT_EQ(run.status, 4) << threads;
+    EXPECT_EQ(run.output, one_run.output) << threads;
+    EXPECT_EQ(read_file(dir.path / "pav.dat"), read_file(one.path / "pav.dat")) << threads;
+    EXPECT_EQ(read_file(dir.path / "PAV.DLY"), read_file(one.path / "PAV.DLY")) << threads;
+  }
+  unsetenv("PAV_THREADS");
+}
+
 TEST(RunSequence, NoCallsLeavesPavDatAlone) {
   ScratchDir dir;
   write_file(dir.path / "quiet.log", read_fixture("no_calls.log"));

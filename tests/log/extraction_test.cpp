@@ -10,7 +10,7 @@
 
 #include "calls/call_table.h"
 #include "log/extraction.h"
-#include "log/log_reader.h"
+#include "log/open_log.h"
 #include "support/call_text.h"
 #include "support/capture.h"
 #include "support/test_files.h"
@@ -32,7 +32,7 @@ Extracted extract_from(const std::string& log_bytes) {
   OpenedLog log = open_log((dir.path / "test.log").c_str());
   Extracted result{};
   ExtractedCalls calls;
-  result.output = printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  result.output = printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
   result.count = calls.count;
   result.records = table_texts(calls.table.data(), calls.count);
   return result;
@@ -169,35 +169,23 @@ TEST(ExtractCalls, FirstLineOpensNoAttempt) {
   EXPECT_EQ(extract_from(log).count, 0);
 }
 
-// A log that yields its bytes, then fails every further read.
-struct FailingSource {
-  std::string bytes;
-  std::size_t offset = 0;
-};
-
-ssize_t read_then_fail(void* cookie, char* buffer, std::size_t size) {
-  auto* source = static_cast<FailingSource*>(cookie);
-  if (source->offset == source->bytes.size()) {
-    errno = EIO;
-    return -1;
-  }
-  const std::size_t n = std::min(size, source->bytes.size() - source->offset);
-  std::memcpy(buffer, source->bytes.data() + source->offset, n);
-  source->offset += n;
-  return static_cast<ssize_t>(n);
-}
-
 TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
-  FailingSource source{log_of({"21:00:00 Processing node 1:1/1", "21:00:05 Busy",
-                               "21:00:06 Processing node 1:1/2", "21:00:07 Busy",
-                               "21:00:08 Processing node 1:1/3"})};
-  std::unique_ptr<LogFile> log = log_file_from_stream(fopencookie(
-      &source, "rb", cookie_io_functions_t{read_then_fail, nullptr, nullptr, nullptr}));
-  std::int16_t count = -1;
-  const std::string out = printed_by([&] { count = extract_calls(*log, Stamp{}).count; });
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
-  EXPECT_TRUE(log_read_failed(*log));
+  ScratchDir dir;
+  const std::string bytes = log_of({"21:00:00 Processing node 1:1/1", "21:00:05 Busy",
+                                    "21:00:06 Processing node 1:1/2", "21:00:07 Busy",
+                                    "21:00:08 Processing node 1:1/3"});
+  write_file(dir.path / "test.log", bytes);
+  // The log yields its bytes, then fails the read that reaches its end.
+  const ReadFault fault{static_cast<off_t>(bytes.size()), EIO};
+  for (unsigned threads : {1u, 3u}) {
+    OpenedLog log = open_log((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
+    std::int16_t count = -1;
+    const std::string out =
+        printed_by([&] { count = extract_calls(*log.lines, log.first_stamp).count; });
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
+    EXPECT_TRUE(log.lines->read_failed());
+  }
 }
 
 TEST(NoteSessionLine, ChangesOnlyWhatItNames) {

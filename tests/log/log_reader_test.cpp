@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "log/chunk_cursor.h"
 #include "log/extraction.h"
 #include "log/log_reader.h"
+#include "log/open_log.h"
 #include "support/capture.h"
 #include "support/test_files.h"
 
@@ -15,16 +17,39 @@ namespace {
 
 const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 
-// The messages of every tagged line behind the first, read to the end.
+// The messages of every tagged line of the file, read as one chunk in blocks
+// of the given size.
+std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
+                                     bool& reached_end) {
+  std::unique_ptr<LogFile> log = LogFile::open(file.c_str());
+  const auto buffer = std::make_unique<char[]>(kPieceMax + block);
+  ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
+  std::vector<std::string> messages;
+  LogLine line{};
+  while (read_tagged_line(chunk, line)) messages.emplace_back(line.message);
+  reached_end = chunk.reached_log_end() && !chunk.failed();
+  return messages;
+}
+
+// Blocks that leave every tail length in front of a block's end, from no
+// byte to a piece less one, and the size the log is read with.
+constexpr std::size_t kBlockSizes[] = {1, 2, 3, 7, 64, 254, 255, 256, 1000, 256 * 1024 + 4096};
+
+// The messages of every tagged line behind the first, read to the end; the
+// same whatever size of block the log is read in.
 std::vector<std::string> messages_after_first(const std::string& log_bytes,
                                               bool* reached_end = nullptr) {
   ScratchDir dir;
   write_file(dir.path / "test.log", kFirst + log_bytes);
-  OpenedLog log = open_log((dir.path / "test.log").c_str());
-  std::vector<std::string> messages;
-  LogLine line{};
-  while (read_tagged_line(*log.file, line)) messages.emplace_back(line.message);
-  if (reached_end != nullptr) *reached_end = log_reached_end(*log.file);
+  bool ended = false;
+  std::vector<std::string> messages = messages_in(dir.path / "test.log", kBlockSizes[0], ended);
+  for (std::size_t block : kBlockSizes) {
+    bool ended_too = false;
+    EXPECT_EQ(messages_in(dir.path / "test.log", block, ended_too), messages) << "block " << block;
+    EXPECT_EQ(ended_too, ended) << "block " << block;
+  }
+  if (reached_end != nullptr) *reached_end = ended;
+  if (!messages.empty()) messages.erase(messages.begin());
   return messages;
 }
 
@@ -90,27 +115,26 @@ TEST(OpenLog, ConsumesTheFirstTaggedLine) {
   ScratchDir dir;
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
   OpenedLog log = open_log((dir.path / "one.log").c_str());
-  ASSERT_NE(log.file, nullptr);
+  ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 2);
   EXPECT_EQ(log.first_stamp.day, 7);
   EXPECT_EQ(log.first_stamp.hour, 10);
   EXPECT_EQ(log.first_stamp.minute, 20);
   EXPECT_EQ(log.first_stamp.second, 30);
-  LogLine line{};
-  EXPECT_FALSE(read_tagged_line(*log.file, line));
-  EXPECT_TRUE(log_reached_end(*log.file));
-  EXPECT_FALSE(log_read_failed(*log.file));
+  EXPECT_EQ(log.lines->next(), nullptr);
+  EXPECT_TRUE(log.lines->reached_end());
+  EXPECT_FALSE(log.lines->read_failed());
 }
 
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
   OpenedLog log = open_log((dir.path / "none.log").c_str());
-  ASSERT_NE(log.file, nullptr);
+  ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 0);
   EXPECT_EQ(log.first_stamp.day, 0);
   ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
   EXPECT_EQ(calls.period.last.hour, 0);
   EXPECT_EQ(calls.period.last.day, 0);
 }
@@ -120,7 +144,7 @@ TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
   OpenedLog log = open_log((dir.path / "t.log").c_str());
   ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.file, log.first_stamp); });
+  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
   EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
   EXPECT_EQ(calls.period.first.day, 1);
 }
@@ -128,24 +152,25 @@ TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
 TEST(OpenLog, MissingFilePrintsItsError) {
   OpenedLog log;
   const std::string out = printed_by([&] { log = open_log("/nonexistent/x.log"); });
-  EXPECT_EQ(log.file, nullptr);
+  EXPECT_EQ(log.lines, nullptr);
   EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
 }
 
 TEST(OpenLog, DirectoryFailsOnEveryRead) {
   ScratchDir dir;
   OpenedLog log;
-  LogLine line{};
-  bool got_line = true;
+  ExtractedCalls calls;
   const std::string out = printed_by([&] {
     log = open_log(dir.path.c_str());
-    got_line = read_tagged_line(*log.file, line);
+    calls = extract_calls(*log.lines, log.first_stamp);
   });
-  ASSERT_NE(log.file, nullptr);
-  EXPECT_FALSE(got_line);
-  EXPECT_EQ(out, "fgets error (21): Is a directory\n\nfgets error (21): Is a directory\n\n");
-  EXPECT_TRUE(log_read_failed(*log.file));
-  EXPECT_FALSE(log_reached_end(*log.file));
+  ASSERT_NE(log.lines, nullptr);
+  EXPECT_EQ(calls.count, 0);
+  EXPECT_EQ(out,
+            "fgets error (21): Is a directory\n\nBegin Binkley log processing\n"
+            "fgets error (21): Is a directory\n\nEnd Binkley log processing\n\n");
+  EXPECT_TRUE(log.lines->read_failed());
+  EXPECT_FALSE(log.lines->reached_end());
 }
 
 TEST(ReadTaggedLineInput, ManyLinesAcrossReadBlocks) {

@@ -1,0 +1,94 @@
+// ChunkCursor: one chunk of the log cut into line pieces the way a C line
+// read into a 256-byte buffer cuts the whole log. A chunk begins just after a
+// line feed, so the pieces of a line never span two chunks and each chunk can
+// be cut on its own.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <limits>
+#include <string_view>
+
+#include "log/log_file.h"
+
+enum class PieceStatus { kPiece, kEnd, kError };
+
+// No chunk limit: the chunk runs to the end of the file.
+inline constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+
+class ChunkCursor {
+ public:
+  // The chunk of a regular file that begins just after the first line feed
+  // at or after offset start - 1 (at 0 for start 0) and ends just after the
+  // first line feed at or after offset limit - 1, or at the end of the file.
+  // Reads block bytes at a time into buffer, which holds kPieceMax + block.
+  ChunkCursor(const LogFile& file, off_t start, off_t limit, char* buffer, std::size_t block);
+
+  // A chunk already in memory: bytes ends at a piece's end, and ends_log
+  // tells whether the log ended right behind it.
+  ChunkCursor(std::string_view bytes, bool ends_log);
+
+  // Takes the next piece: the bytes up to and including the first line feed,
+  // or 255 bytes, whichever comes first. kEnd once the chunk is cut, also
+  // when the end of the log cut its last piece short (that piece is
+  // dropped); kError once a read failed. The view stays valid until the next
+  // call.
+  PieceStatus read_piece(std::string_view& piece);
+
+  // The unread bytes already buffered, at most kPieceMax of them: the front
+  // of the next piece, or all of it. Empty once the chunk is cut.
+  std::string_view buffered_bytes() const {
+    if (state_ != State::kCutting || past_limit()) return {};
+    const std::size_t available = end_ - begin_;
+    return {data_ + begin_, available < kPieceMax ? available : kPieceMax};
+  }
+
+  // Takes the first size buffered bytes, which end in a line feed, as the
+  // next piece.
+  void take_buffered(std::size_t size) {
+    begin_ += size;
+    at_line_start_ = true;
+  }
+
+  // True once a piece was cut short by the end of the log, or the end of the
+  // log came right after the chunk's last piece.
+  bool reached_log_end() const { return state_ == State::kLogEnd; }
+
+  // True once a read failed; error_number() is its errno.
+  bool failed() const { return state_ == State::kFailed; }
+  int error_number() const { return error_number_; }
+
+ private:
+  enum class State { kCutting, kChunkDone, kLogEnd, kFailed };
+
+  // The file offset of the first unread byte.
+  off_t position() const { return next_offset_ - static_cast<off_t>(end_ - begin_); }
+
+  // True once the chunk's last piece, the one that ends in the first line
+  // feed at or after limit - 1, has been taken.
+  bool past_limit() const { return at_line_start_ && position() >= limit_; }
+
+  // Reads the next block behind the kept unread bytes, which are fewer than
+  // a piece. False when the read failed.
+  bool refill();
+
+  // Passes over the bytes up to and including the first line feed.
+  void skip_to_line_start();
+
+  void fail(int error_number);
+
+  const LogFile* file_ = nullptr;  // nullptr for a chunk in memory
+  char* buffer_ = nullptr;
+  std::size_t block_ = 0;
+  const char* data_ = nullptr;  // the buffered bytes, behind the kept ones
+  std::size_t begin_ = 0;       // first unread byte of data_
+  std::size_t end_ = 0;         // one past the last byte read into data_
+  off_t next_offset_ = 0;       // the file offset of data_[end_]
+  off_t limit_ = kToTheEnd;
+  bool at_line_start_ = true;   // the last piece ended in a line feed
+  bool file_ended_ = false;     // a read ran into the end of the file
+  bool ends_log_ = false;       // the end of the data is the end of the log
+  State state_ = State::kCutting;
+  int error_number_ = 0;
+};

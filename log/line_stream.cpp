@@ -1,0 +1,255 @@
+// The pool of threads that reads and splits the log's chunks, and the ring
+// that hands their records to the reader in the log's order.
+#include "log/line_stream.h"
+
+#include <cassert>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "log/chunk_cursor.h"
+
+namespace {
+
+// Read with each chunk of a regular file, beyond its nominal end, so that its
+// last line, which runs past that end, usually needs no second read.
+constexpr std::size_t kLookahead = 4096;
+
+// Chunks in flight for each thread of the pool.
+constexpr std::size_t kChunksPerThread = 2;
+
+}  // namespace
+
+LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
+    : file_(std::move(file)),
+      chunk_size_(options.chunk_size),
+      block_size_(options.block_size != 0 ? options.block_size
+                                          : options.chunk_size + kLookahead) {
+  assert(chunk_size_ > 0);
+  if (file_->seekable()) {
+    const auto size = static_cast<std::uint64_t>(file_->size_at_open());
+    chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+  } else {
+    chunk_count_ = UINT64_MAX;
+    carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
+                                                                            : kPieceMax);
+  }
+  unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
+  const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
+  const std::uint64_t worth = (chunk_count_ + each - 1) / each;
+  if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
+  if (threads > 1) start_pool(threads);
+  if (threads_.empty()) {
+    own_buffer_ = new_buffer();
+    current_.records.reserve(kMostRecords);
+  }
+}
+
+LineStream::~LineStream() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  slot_free_.notify_all();
+  part_taken_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+LineStream::Buffer LineStream::new_buffer() const {
+  // A stream's chunk is the bytes kept from the chunk before it, fewer than
+  // a chunk or a piece, and one chunk's read.
+  const std::size_t size =
+      file_->seekable() ? kPieceMax + block_size_
+                        : chunk_size_ + (chunk_size_ > kPieceMax ? chunk_size_ : kPieceMax);
+  return std::make_unique_for_overwrite<char[]>(size);
+}
+
+void LineStream::start_pool(unsigned threads) {
+  ring_.resize(threads * kChunksPerThread);
+  for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
+  // Should the system not start a thread, fewer split the chunks; with none,
+  // the reader splits each chunk itself.
+  for (unsigned i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back(&LineStream::work, this);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+void LineStream::work() {
+  const Buffer buffer = new_buffer();
+  for (;;) {
+    // A stream's chunks are taken and read in order, one thread at a time.
+    std::unique_lock order(stream_mutex_, std::defer_lock);
+    if (!file_->seekable()) {
+      order.lock();
+      if (stream_ended_) return;
+    }
+    std::uint64_t index = 0;
+    Chunk chunk;
+    {
+      std::unique_lock lock(mutex_);
+      const auto may_take = [&] {
+        return stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_ ||
+               next_claim_ < consumed_ + ring_.size();
+      };
+      slot_free_.wait(lock, may_take);
+      if (stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_) return;
+      index = next_claim_++;
+      // The slot's buffer goes with the request and comes back with its records.
+      chunk.records = std::move(ring_[index % ring_.size()].records);
+    }
+    chunk.records.clear();
+    std::optional<ChunkCursor> cursor = open_chunk(index, chunk, buffer.get(), order);
+    if (cursor) {
+      // A chunk with more records than a part holds is handed over part by part.
+      while (!split_chunk(*cursor, chunk.records, kMostRecords)) {
+        if (!hand_over(index, chunk, true)) return;
+      }
+      end_chunk(*cursor, chunk);
+    }
+    hand_over(index, chunk, false);
+  }
+}
+
+bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
+  bool wanted = false;
+  bool last = false;
+  std::unique_lock lock(mutex_);
+  last = !part && chunk.end != ChunkEnd::kMore && index < last_chunk_;
+  if (last) last_chunk_ = index;
+  Chunk& slot = ring_[index % ring_.size()];
+  assert(!slot.ready);
+  slot.records = std::move(chunk.records);
+  slot.end = chunk.end;
+  slot.error_number = chunk.error_number;
+  slot.part = part;
+  slot.ready = true;
+  wanted = index == consumed_;
+  // The reader waits for the chunk after those it gave back, and only for it.
+  if (wanted) chunk_ready_.notify_one();
+  // No chunk behind the one that ends the log is taken.
+  if (last) slot_free_.notify_all();
+  if (!part) return true;
+  // The reader gives the part's buffer back once it has taken its records.
+  part_taken_.wait(lock, [&] { return stop_ || !slot.ready; });
+  if (stop_) return false;
+  chunk.records = std::move(slot.records);
+  chunk.records.clear();
+  return true;
+}
+
+std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
+                                                  std::unique_lock<std::mutex>& order) {
+  if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
+  const off_t size = static_cast<off_t>(chunk_size_);
+  const off_t start = static_cast<off_t>(index) * size;
+  const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
+  return ChunkCursor(*file_, start, limit, buffer, block_size_);
+}
+
+void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
+  if (cursor.failed()) {
+    chunk.end = ChunkEnd::kFailed;
+    chunk.error_number = cursor.error_number();
+  } else {
+    chunk.end = cursor.reached_log_end() ? ChunkEnd::kLogEnd : ChunkEnd::kMore;
+  }
+}
+
+std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buffer,
+                                                         std::unique_lock<std::mutex>& order) {
+  std::memcpy(buffer, carry_.get(), carry_size_);
+  const ReadResult read = file_->read_next(buffer + carry_size_, chunk_size_);
+  const std::size_t size = carry_size_ + read.got;
+  std::size_t cut = size;
+  if (read.failed || read.at_end) {
+    stream_ended_ = true;
+    carry_size_ = 0;
+  } else {
+    // The chunk ends behind its last line feed; without one it holds pieces
+    // of 255 bytes from its start, which is a piece's start.
+    const void* line_feed = memrchr(buffer, '\n', size);
+    cut = line_feed != nullptr ? static_cast<const char*>(line_feed) - buffer + 1
+                               : size - size % kPieceMax;
+    carry_size_ = size - cut;
+    // The kept bytes hold no line feed, so they are fewer than a chunk
+    // (behind a line feed of this read) or than a piece.
+    assert(carry_size_ < chunk_size_ || carry_size_ < kPieceMax);
+    std::memcpy(carry_.get(), buffer + cut, carry_size_);
+  }
+  if (order.owns_lock()) order.unlock();
+  if (read.failed) {
+    chunk.end = ChunkEnd::kFailed;
+    chunk.error_number = read.error_number;
+    return std::nullopt;
+  }
+  return ChunkCursor(std::string_view(buffer, cut), read.at_end);
+}
+
+void LineStream::give_back_current() {
+  Chunk& slot = ring_[consumed_ % ring_.size()];
+  slot.records = std::move(current_.records);
+  slot.ready = false;
+  if (current_.part) {
+    // The thread splitting the chunk goes on with the next part.
+    part_taken_.notify_all();
+  } else {
+    ++consumed_;
+    // One more chunk may be taken.
+    slot_free_.notify_one();
+  }
+}
+
+void LineStream::split_next_part() {
+  current_.records.clear();
+  if (!own_cursor_) {
+    std::unique_lock order(stream_mutex_);
+    own_cursor_ = open_chunk(current_index_, current_, own_buffer_.get(), order);
+    if (!own_cursor_) {
+      current_.part = false;
+      return;
+    }
+  }
+  current_.part = !split_chunk(*own_cursor_, current_.records, kMostRecords);
+  if (current_.part) return;
+  end_chunk(*own_cursor_, current_);
+  own_cursor_.reset();
+  ++current_index_;
+}
+
+void LineStream::take_next_chunk() {
+  if (threads_.empty()) {
+    split_next_part();
+  } else {
+    std::unique_lock lock(mutex_);
+    if (have_current_) give_back_current();
+    Chunk& slot = ring_[consumed_ % ring_.size()];
+    chunk_ready_.wait(lock, [&] { return slot.ready; });
+    current_.records = std::move(slot.records);
+    current_.end = slot.end;
+    current_.error_number = slot.error_number;
+    current_.part = slot.part;
+  }
+  have_current_ = true;
+  next_ = current_.records.data();
+  end_ = next_ + current_.records.size();
+}
+
+const LineRecord* LineStream::next_from_chunk() {
+  for (;;) {
+    if (state_ != State::kReading) return nullptr;
+    if (have_current_ && !current_.part && current_.end != ChunkEnd::kMore) {
+      state_ = current_.end == ChunkEnd::kFailed ? State::kFailed : State::kEnded;
+      error_number_ = current_.error_number;
+      next_ = end_ = nullptr;
+      return nullptr;
+    }
+    take_next_chunk();
+    if (next_ != end_) return next_++;
+  }
+}

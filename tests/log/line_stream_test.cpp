@@ -1,0 +1,307 @@
+// Reading the log in chunks on a pool of threads: every cut of the log into
+// chunks, every thread count, a pipe, a read error deep in the log and a log
+// that grows must give what one thread reading one chunk gives.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/extraction.h"
+#include "log/line_record.h"
+#include "log/open_log.h"
+#include "support/call_text.h"
+#include "support/capture.h"
+#include "support/test_files.h"
+
+namespace {
+
+// Everything an extraction gives, as text.
+struct Found {
+  std::string output;
+  std::vector<std::string> records;
+  std::string period;
+  long long not_counted;
+  bool reached_end;
+  bool read_failed;
+
+  bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& found, std::ostream* os) {
+  *os << found.output << " period " << found.period << " records";
+  for (const std::string& record : found.records) *os << " [" << record << "]";
+}
+
+std::string stamp_text(const Stamp& stamp) {
+  return std::to_string(stamp.month) + "/" + std::to_string(stamp.day) + " " +
+         std::to_string(stamp.hour) + ":" + std::to_string(stamp.minute) + ":" +
+         std::to_string(stamp.second);
+}
+
+Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault fault = {}) {
+  Found found{};
+  OpenedLog log;
+  ExtractedCalls calls;
+  found.output = printed_by([&] {
+    log = open_log(file.c_str(), options, fault);
+    calls = extract_calls(*log.lines, log.first_stamp);
+  });
+  // The records stay in the table after a read error, though the count is 0.
+  found.records = table_texts(calls.table.data(), static_cast<int>(calls.table.size()));
+  found.records.push_back("count " + std::to_string(calls.count));
+  found.period = stamp_text(calls.period.first) + " - " + stamp_text(calls.period.last);
+  found.not_counted = calls.not_counted;
+  found.reached_end = log.lines->reached_end();
+  found.read_failed = log.lines->read_failed();
+  return found;
+}
+
+// One thread, one chunk for all of a small log.
+constexpr ReadOptions kOneChunk{1, 1 << 20, 64 * 1024};
+
+// A log with every shape a cut can meet: attempts, pieces of exactly 255
+// bytes, a line longer than a piece whose tail is tagged, zero bytes, CR
+// before and after line feeds, bare line feeds, lines of other programs, and
+// a last tagged line without a line end.
+std::string awkward_log() {
+  std::string log = read_fixture("extraction_example.log");
+  const std::string head = "+ 07 Mar 10:00:00 BINK ";
+  log += head + "Processing node 3:3/3" + std::string(255 - head.size() - 21, 'x');  // 255 bytes
+  log += "+ 07 Mar 10:00:01 BINK Busy\r\n";
+  log += head + "Session With x Time: 00:01:02" + std::string(240, 'y') +
+         "+ 07 Mar 10:00:02 BINK Ring\r\n";
+  log += std::string("+ 07 Mar 10:00:03 BINK \0zero\r\n", 30);
+  log += "\r\n\r\r\n\n+ 07 Mar 10:00:04 BINK Processing node 4:4/4\n";
+  log += "+ 07 Mar 10:00:05 BINK No Answer\r\r\n";
+  log += "! 07 Mar 10:00:06 MAIL other program\r\n";
+  log += "+ 07 Mar 10:00:07 BINK No Dial Tone\r\n";
+  log += "+ 07 Mar 10:00:08 BINK Processing node 5:5/5\r\n";
+  log += "+ 07 Mar 10:00:09 BINK Connect 2400\r\n";
+  log += "+ 07 Mar 10:00:10 BINK End of connection attempt";
+  return log;
+}
+
+TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
+  ScratchDir dir;
+  const std::string bytes = awkward_log();
+  write_file(dir.path / "a.log", bytes);
+  const Found whole = extract(dir.path / "a.log", kOneChunk);
+  ASSERT_TRUE(whole.reached_end);
+  ASSERT_EQ(whole.records.size(), 7u);  // 6 attempts and the count
+  // Chunks of every size cut the log at every offset; blocks as small as the
+  // chunk, and one byte, leave every length of tail behind a block.
+  for (std::size_t chunk = 1; chunk <= bytes.size() + 1; ++chunk) {
+    for (unsigned threads : {1u, 3u}) {
+      const std::size_t block = threads == 1 ? chunk : 1;
+      ASSERT_EQ(extract(dir.path / "a.log", ReadOptions{threads, chunk, block, 1}), whole)
+          << "chunk " << chunk << ", " << threads << " threads";
+    }
+  }
+}
+
+TEST(LineStream, ManyChunksOnEveryThreadCount) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += awkward_log() + "\r\n";
+  write_file(dir.path / "many.log", bytes);
+  const Found whole = extract(dir.path / "many.log", kOneChunk);
+  for (unsigned threads : {1u, 2u, 4u, 7u, 16u, 40u}) {
+    EXPECT_EQ(extract(dir.path / "many.log", ReadOptions{threads, 4096, 0, 1}), whole)
+        << threads << " threads";
+  }
+}
+
+// Writes the bytes into a named pipe on a thread of its own.
+struct PipeWriter {
+  std::thread writer;
+  PipeWriter(const std::filesystem::path& fifo, const std::string& bytes)
+      : writer([fifo, bytes] { write_file(fifo, bytes); }) {}
+  ~PipeWriter() { writer.join(); }
+};
+
+TEST(LineStream, PipeGivesWhatTheFileGives) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 20; ++i) bytes += awkward_log() + "\r\n";
+  // Lines longer than a chunk, with no line feed in many chunks.
+  bytes += std::string(3000, 'z') + "\n" + bytes;
+  write_file(dir.path / "file.log", bytes);
+  const Found from_file = extract(dir.path / "file.log", kOneChunk);
+  ASSERT_EQ(mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  for (std::size_t chunk : {1, 7, 254, 255, 256, 1000, 65536}) {
+    for (unsigned threads : {1u, 3u}) {
+      PipeWriter writer(dir.path / "fifo", bytes);
+      EXPECT_EQ(extract(dir.path / "fifo", ReadOptions{threads, chunk, 0, 1}), from_file)
+          << "chunk " << chunk << ", " << threads << " threads";
+    }
+  }
+}
+
+// About 2 MB of attempts.
+std::string large_log() {
+  std::string log = log_line("06 Mar 20:00:00", "begin");
+  for (int i = 0; log.size() < (2u << 20); ++i) {
+    log += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i % 500));
+    log += log_line("06 Mar 21:00:05", "Busy");
+    log += log_line("06 Mar 21:00:06", "End of connection attempt");
+  }
+  return log;
+}
+
+TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", large_log());
+  const Found whole = extract(dir.path / "big.log", kOneChunk);
+  // A byte a megabyte in cannot be read: a chunk far from the first one,
+  // read by another thread than the one that reads the first.
+  const ReadFault fault{(1 << 20) + 777, EIO};
+  for (unsigned threads : {1u, 4u}) {
+    const Found failed = extract(dir.path / "big.log", ReadOptions{threads, 64 * 1024, 0, 1}, fault);
+    EXPECT_TRUE(failed.read_failed);
+    EXPECT_FALSE(failed.reached_end);
+    EXPECT_EQ(failed.output,
+              "Begin Binkley log processing\nfgets error (5): Input/output error\n\n"
+              "End Binkley log processing\n\n");
+    EXPECT_EQ(failed.records.back(), "count 0");
+    // The lines before the failed chunk were extracted, none behind it.
+    EXPECT_GT(failed.records.size(), whole.records.size() / 3);
+    EXPECT_LT(failed.records.size(), whole.records.size() * 2 / 3);
+  }
+  // A fault behind the end of the file is never met.
+  const ReadFault beyond{3 << 20, EIO};
+  EXPECT_EQ(extract(dir.path / "big.log", ReadOptions{4, 64 * 1024, 0, 1}, beyond), whole);
+}
+
+TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
+  ScratchDir dir;
+  const std::string first = log_line("06 Mar 20:00:00", "begin") +
+                            log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
+                            log_line("06 Mar 21:00:05", "Busy");
+  write_file(dir.path / "grows.log", first);
+  // One thread reads each chunk when its records are wanted: after the
+  // growth, and the last chunk runs on to the end the file has then.
+  OpenedLog log = open_log((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
+  write_file(dir.path / "grows.log",
+             first + log_line("06 Mar 21:00:06", "End of connection attempt") +
+                 log_line("06 Mar 21:10:00", "Processing node 2:2/2"));
+  ExtractedCalls calls;
+  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  EXPECT_EQ(calls.count, 2);
+  std::vector<std::string> records = table_texts(calls.table.data(), calls.count);
+  records.push_back("count 2");
+  EXPECT_EQ(records, extract(dir.path / "grows.log", kOneChunk).records);
+}
+
+// A line that runs on through thousands of chunks is read once, by the chunk
+// it begins in: the chunks it passes through look no further than their own
+// bytes for a line feed.
+TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
+  ScratchDir dir;
+  const std::string bytes = log_line("06 Mar 20:00:00", "begin") +
+                            log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
+                            log_line("06 Mar 21:00:05", "Busy") + std::string(32 << 20, 'z') +
+                            "\n" + log_line("06 Mar 21:10:00", "Processing node 2:2/2");
+  write_file(dir.path / "long.log", bytes);
+  const auto start = std::chrono::steady_clock::now();
+  const Found found = extract(dir.path / "long.log", ReadOptions{4, 4096, 0, 1});
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(found.reached_end);
+  EXPECT_EQ(found.records.back(), "count 2");
+  EXPECT_LT(elapsed.count(), 1.0);
+}
+
+// A chunk of more records than are handed over at once goes in parts: many
+// attempts in few chunks, and a line of 255-byte tagged pieces, each one a
+// "Processing node" line, that runs through all its chunks.
+TEST(LineStream, ChunksOfManyRecordsGoInParts) {
+  ScratchDir dir;
+  std::string attempts = log_line("06 Mar 20:00:00", "begin");
+  for (int i = 0; i < 10000; ++i) {
+    attempts += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
+    attempts += log_line("06 Mar 21:00:05", "Busy");
+  }
+  std::string pieces;
+  for (int i = 0; i < 9000; ++i) {
+    const std::string head = "+ 06 Mar 22:00:00 BINK Processing node 2:2/" + std::to_string(i) + " ";
+    pieces += head + std::string(kPieceMax - head.size(), 'p');
+  }
+  pieces += "\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int count;
+  } logs[] = {{"attempts", attempts, 10000}, {"pieces", pieces, 8999}};
+  for (const auto& log : logs) {
+    write_file(dir.path / "parts.log", log.bytes);
+    const Found whole = extract(dir.path / "parts.log", ReadOptions{1, 64 << 20, 64 * 1024, 1});
+    EXPECT_EQ(whole.records.back(), "count " + std::to_string(log.count)) << log.name;
+    for (unsigned threads : {1u, 4u}) {
+      EXPECT_EQ(extract(dir.path / "parts.log", ReadOptions{threads, 64 * 1024, 0, 1}), whole)
+          << log.name << ", " << threads << " threads";
+    }
+  }
+}
+
+struct MessageCase {
+  const char* message;
+  LineKind kind;
+  int result;
+  int time_fields;
+};
+
+TEST(MessageRecord, KindOfEachMessage) {
+  const MessageCase cases[] = {
+      {"Processing node 1:2/3 ", LineKind::kProcessingNode, 0, 0},
+      {"processing node 1:2/3 ", LineKind::kPlain, 0, 0},
+      {"End of connection attempt ", LineKind::kEndOfAttempt, 0, 0},
+      {"END OF CONNECTION ATTEMPT ", LineKind::kPlain, 0, 0},
+      {"Ring ", LineKind::kRing, 0, 0},
+      {"ring ", LineKind::kRing, 0, 0},
+      {"RING ", LineKind::kRing, 0, 0},
+      {"Ringing ", LineKind::kPlain, 0, 0},
+      {"Connect 2400 ", LineKind::kOutcome, 1, 0},
+      {"connection ", LineKind::kOutcome, 1, 0},
+      {"Connec ", LineKind::kPlain, 0, 0},
+      {"busy ", LineKind::kOutcome, 2, 0},
+      {"No Answer ", LineKind::kOutcome, 3, 0},
+      {"NO CARRIER ", LineKind::kOutcome, 4, 0},
+      {"No Dialtone ", LineKind::kOutcome, 5, 0},
+      {"Incoming call ", LineKind::kOutcome, 6, 0},
+      {"Other node sending ", LineKind::kOutcome, 7, 0},
+      {"No Dial Tone ", LineKind::kNoDialTone, 0, 0},
+      {"no dial tone ", LineKind::kNoDialTone, 0, 0},
+      {"No ", LineKind::kPlain, 0, 0},
+      {"Session With x Time: 00:02:31 ", LineKind::kConnectTime, 0, 3},
+      {"session with x Time: 1:02 ", LineKind::kConnectTime, 0, 2},
+      {"Session With x Time: x ", LineKind::kPlain, 0, 0},
+      {"Session With x ", LineKind::kPlain, 0, 0},
+      {"ATDT5551234 ", LineKind::kPlain, 0, 0},
+      {" ", LineKind::kPlain, 0, 0},
+  };
+  for (const MessageCase& c : cases) {
+    char message[kMessageSize] = {};
+    std::strcpy(message, c.message);
+    const LineRecord record = message_record(message);
+    EXPECT_EQ(record.kind, c.kind) << c.message;
+    EXPECT_EQ(record.result, c.result) << c.message;
+    EXPECT_EQ(record.time_fields, c.time_fields) << c.message;
+    // The record of a line, which first tests the message's first bytes,
+    // also behind the leftovers of a longer message.
+    LogLine line{};
+    std::memset(line.message, 'x', sizeof line.message);
+    std::strcpy(line.message, c.message);
+    const LineRecord of_line = line_record(line);
+    EXPECT_EQ(of_line.kind, c.kind) << c.message;
+    EXPECT_EQ(of_line.result, c.result) << c.message;
+    EXPECT_EQ(of_line.time_fields, c.time_fields) << c.message;
+  }
+}
+
+}  // namespace

@@ -1,18 +1,12 @@
 // Checked writes to the output files; see output_file.h.
 #include "common/output_file.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 void print_file_error(const char* operation, const char* name, int error_number) {
   std::printf("Error %d %s %s: %s\n\n", error_number, operation, name,
               std::strerror(error_number));
-}
-
-std::FILE* open_or_report(const char* name, const char* mode) {
-  std::FILE* file = std::fopen(name, mode);
-  if (file == nullptr) print_file_error("opening", name, errno);
-  return file;
 }
 
 OutputFile open_output(const char* name) {

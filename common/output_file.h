@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 
 #include "common/replaced_file.h"
 
@@ -22,10 +21,6 @@ OutputFile open_output(const char* name);
 
 // True when the file opened and nothing written to it has failed yet.
 bool output_open(const OutputFile& out);
-
-// Opens a file in the given mode; prints "Error %d opening %s: %s" and
-// returns nullptr when that fails.
-std::FILE* open_or_report(const char* name, const char* mode);
 
 // Writes the bytes unless the file has already failed.
 void write_output(OutputFile& out, const void* data, std::size_t size);

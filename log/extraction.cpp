@@ -84,10 +84,6 @@ void note_session_record(CallRecord& record, const LineRecord& line) {
   }
 }
 
-void note_session_line(CallRecord& record, const char* message) {
-  note_session_record(record, message_record(message));
-}
-
 ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
   Extraction state;
   state.found.period = Period{first_stamp, first_stamp};

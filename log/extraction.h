@@ -27,7 +27,3 @@ ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp);
 // Applies a line of an attempt whose outcome is known: a connect time sets
 // the clock of start, "No Dial Tone" sets the outcome.
 void note_session_record(CallRecord& record, const LineRecord& line);
-
-// note_session_record for the line with this message: "Session With ...
-// Time: h:m:s" sets the clock of start, "No Dial Tone" sets the outcome.
-void note_session_line(CallRecord& record, const char* message);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/month_names.h"
+#include "log/byte_word.h"
 #include "log/log_file.h"
 
 namespace {
@@ -103,25 +104,12 @@ bool has_fixed_layout(const char* p) {
                        run_passes(p + kRunStarts[1], kRunTests[1]));
 }
 
-// Eight bytes with byte i in bits 8i to 8i+7.
-std::uint64_t load_word(const char* p) {
-  std::uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, p, sizeof word);
-    return word;
-  }
-  for (unsigned i = 0; i < 8; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-  }
-  return word;
-}
-
 // The clock "HH:MM:SS" at p as three numbers, all read at once: less '0',
 // every byte is a digit or 10 (a colon), so each byte times ten plus the byte
 // after it fits in its byte, and bytes 0, 3 and 6 hold the hour, the minute
 // and the second.
 void read_clock(const char* p, Stamp& stamp) {
-  const std::uint64_t digits = load_word(p) - 0x3030303030303030ull;
+  const std::uint64_t digits = load_byte_word(p) - 0x3030303030303030ull;
   const std::uint64_t numbers = digits * 10 + (digits >> 8);
   stamp.hour = static_cast<std::uint8_t>(numbers);
   stamp.minute = static_cast<std::uint8_t>(numbers >> 24);
@@ -232,7 +220,7 @@ std::size_t copy_to_byte_below_0x0e(const char* text, const char* end, char* out
 Stamp stamp_at(const char* p) {
   // "DD Mon H": the day's two digits in bytes 0 and 1, the month's letters
   // in bytes 3 to 5. The day is at most 99, so it never needs cutting.
-  const std::uint64_t date = load_word(p + 2);
+  const std::uint64_t date = load_byte_word(p + 2);
   Stamp stamp{};
   stamp.day = static_cast<std::uint8_t>((date & 0xFF) * 10 + (date >> 8 & 0xFF) - '0' * 11);
   stamp.month = month_of(static_cast<std::uint32_t>(date >> 24 & 0xFFFFFF));

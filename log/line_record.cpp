@@ -1,11 +1,11 @@
 // Reducing tagged lines to records, and a chunk to its records.
 #include "log/line_record.h"
 
-#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "common/ascii.h"
+#include "log/byte_word.h"
 #include "log/log_reader.h"
 #include "log/tokenizer.h"
 
@@ -105,23 +105,10 @@ constexpr Prefilters make_prefilters() {
 
 constexpr Prefilters kPrefilters = make_prefilters();
 
-// The first eight bytes of a message, byte i in bits 8i to 8i+7.
-std::uint64_t first_word(const char* message) {
-  std::uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, message, sizeof word);
-    return word;
-  }
-  for (unsigned i = 0; i < 8; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(message[i])} << (8 * i);
-  }
-  return word;
-}
-
 // False for nearly every plain message: one that no pattern can match.
 bool may_match_a_pattern(const char* message) {
   const Prefilter& filter = kPrefilters.row[static_cast<unsigned char>(message[0])];
-  return ((first_word(message) | filter.fold) & filter.mask) == filter.want;
+  return ((load_byte_word(message) | filter.fold) & filter.mask) == filter.want;
 }
 
 }  // namespace

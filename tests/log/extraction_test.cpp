@@ -189,6 +189,9 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
 }
 
 TEST(NoteSessionLine, ChangesOnlyWhatItNames) {
+  const auto note_session_line = [](CallRecord& call, const char* message) {
+    note_session_record(call, message_record(message));
+  };
   CallRecord record = make_call(1, 1, 1, {2, 6, 21, 0, 0}, {2, 6, 21, 0, 5}, 2);
   note_session_line(record, "Other words ");
   EXPECT_EQ(call_text(record), "1:1/1 2/6 21:00:00-21:00:05 r2 d0 c0");

@@ -2,8 +2,9 @@
 // cuts, laid end to end, must be the input up to where it stopped, whatever
 // the size of its blocks, and the same when the log is cut into chunks; the fast
 // path for well-formed lines must split every piece it takes exactly as the
-// general tokenizer does; and every parsed line must keep the shape the
-// extraction relies on.
+// general tokenizer does; every parsed line must keep the shape the
+// extraction relies on; and the split of the log straight from its buffered
+// bytes must give the records that reading it line by line gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "support/line_by_line.h"
 
 namespace {
 
@@ -143,6 +145,17 @@ void check_lines(const std::string& input, std::size_t block) {
              "the reader did not reach the end");
 }
 
+// Split straight from its buffered bytes in blocks of the given size, the
+// log gives the records that reading it one tagged line at a time gives.
+void check_records(const std::string& input, std::size_t block) {
+  std::unique_ptr<LogFile> log = log_of(input);
+  Cursor by_line(*log, 0, kToTheEnd, 256 * 1024);
+  Cursor split(*log, 0, kToTheEnd, block);
+  FUZZ_CHECK(record_texts(records_of_split(split.chunk)) ==
+                 record_texts(records_line_by_line(by_line.chunk)),
+             "the split gives other records than reading line by line");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -164,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(check_pieces(input, 256 * 1024) == pieces, "the block size changes the pieces");
   check_chunks(input, chunk, block, pieces);
   check_lines(input, block);
+  check_records(input, block);
   return 0;
 }

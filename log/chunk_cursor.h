@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -44,8 +45,26 @@ class ChunkCursor {
     return {data_ + begin_, available < kPieceMax ? available : kPieceMax};
   }
 
+  // The unread bytes already buffered, all of them, for taking whole lines
+  // straight from them, and how many of their first bytes a line may begin
+  // at and still belong to the chunk: none when the last piece did not end a
+  // line, or once the chunk is cut.
+  struct BufferedLines {
+    std::string_view bytes;
+    std::size_t line_starts = 0;
+  };
+  BufferedLines buffered_lines() const {
+    if (state_ != State::kCutting || !at_line_start_) return {};
+    const std::string_view bytes(data_ + begin_, end_ - begin_);
+    if (limit_ == kToTheEnd) return {bytes, bytes.size()};
+    const off_t here = position();
+    if (here >= limit_) return {};
+    const auto before_limit = static_cast<std::uint64_t>(limit_ - here);
+    return {bytes, before_limit < bytes.size() ? static_cast<std::size_t>(before_limit) : bytes.size()};
+  }
+
   // Takes the first size buffered bytes, which end in a line feed, as the
-  // next piece.
+  // next piece, or as the next whole lines.
   void take_buffered(std::size_t size) {
     begin_ += size;
     at_line_start_ = true;

@@ -1,6 +1,7 @@
-// Splitting a well-formed tagged line at its fixed positions. The layout test
-// and the search for the message's end look at sixteen bytes at a time:
-// every tagged line of the log passes through here.
+// Splitting a well-formed tagged line at its fixed positions, and telling
+// whole lines apart in the buffer. The layout test and the search for the
+// message's end look at sixteen bytes at a time: every tagged line of the log
+// passes through here.
 #include "log/fixed_layout_line.h"
 
 #include <bit>
@@ -9,57 +10,12 @@
 #include <utility>
 
 #include "common/month_names.h"
+#include "log/byte_lanes.h"
 #include "log/byte_word.h"
 #include "log/log_file.h"
+#include "log/message_prefilter.h"
 
 namespace {
-
-// Sixteen bytes taken as one value. GCC and Clang compile each operation on
-// it lane by lane, as single SIMD instructions where the machine has them.
-using Lanes = unsigned char __attribute__((vector_size(16)));
-// What a comparison of Lanes gives: each lane all ones where it holds.
-using LaneMask = decltype(std::declval<Lanes>() < std::declval<Lanes>());
-constexpr std::size_t kLaneCount = sizeof(Lanes);
-
-Lanes load_lanes(const void* p) {
-  Lanes lanes;
-  std::memcpy(&lanes, p, sizeof lanes);
-  return lanes;
-}
-
-void store_lanes(char* p, Lanes lanes) { std::memcpy(p, &lanes, sizeof lanes); }
-
-Lanes every_lane(unsigned char byte) { return Lanes{} + byte; }
-
-bool all_lanes_set(LaneMask mask) {
-  std::uint64_t half[2];
-  std::memcpy(half, &mask, sizeof half);
-  return (half[0] & half[1]) == ~std::uint64_t{0};
-}
-
-// One bit for each lane of mask, lane i in bit i: gathered by one SSE2
-// instruction where there is one; else each lane keeps a weight of its own,
-// and the weights of eight lanes add up, without a carry, to their bits.
-unsigned lane_bits(LaneMask mask) {
-#if defined(__SSE2__)
-  using SignedLanes = char __attribute__((vector_size(16)));
-  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedLanes>(mask)));
-#else
-  constexpr Lanes kWeights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  const Lanes weighted = reinterpret_cast<Lanes>(mask) & kWeights;
-  std::uint64_t half[2];  // lanes 0 to 7 and 8 to 15
-  std::memcpy(half, &weighted, sizeof half);
-  constexpr std::uint64_t kSumIntoTopByte = 0x0101010101010101ull;
-  return static_cast<unsigned>(half[0] * kSumIntoTopByte >> 56) |
-         static_cast<unsigned>(half[1] * kSumIntoTopByte >> 56) << 8;
-#endif
-}
-
-// The first lane of mask that is set, kLaneCount when none is. No branch:
-// where a message stops differs from line to line and could not be foreseen.
-std::size_t first_lane_set(LaneMask mask) {
-  return static_cast<std::size_t>(std::countr_zero(lane_bits(mask) | 1u << kLaneCount));
-}
 
 // The layout of a line's first 23 bytes, one class a byte: '?' any byte,
 // '9' a digit, 'A' an ASCII letter, anything else that very byte.
@@ -255,7 +211,62 @@ void set_message(LogLine& line, const char* text, std::size_t length) {
   line.message[length + 1] = '\0';
 }
 
+// Where a tagged line carries its tag, which a line of another program
+// lacks.
+constexpr std::size_t kTagPosition = std::string_view(kLayout).find("BINK");
+constexpr std::string_view kTag = "BINK";
+
+// The bytes a well-formed line must have buffered to be taken at once: its
+// layout, the first runs of its message, within which the message must stop,
+// and the line feed behind a carriage return there.
+constexpr std::size_t kLineView = kMessageStart + kFirstRuns * kLaneCount + 1;
+
+bool is_tagged(const char* p, std::size_t size) {
+  return size >= kTagPosition + kTag.size() &&
+         kTag.compare(0, kTag.size(), p + kTagPosition, kTag.size()) == 0;
+}
+
+// The tagged line in the fixed layout at p when its message stops at the
+// line's end, CR LF or a bare LF, within the view; size 0 for any other.
+WholeLine fixed_layout_whole_line(const char* p) {
+  const char* text = p + kMessageStart;
+  std::uint64_t stops = 0;
+  for (std::size_t run = 0; run < kFirstRuns; ++run) {
+    const Lanes bytes = load_lanes(text + run * kLaneCount);
+    stops |= std::uint64_t{lane_bits(bytes < every_lane(kFirstPlainByte))} << (run * kLaneCount);
+  }
+  if (stops == 0) return {};
+  const auto length = static_cast<std::size_t>(std::countr_zero(stops));
+  const char* stop = text + length;
+  std::size_t size = 0;
+  if (stop[0] == '\n') {
+    size = kMessageStart + length + 1;
+  } else if (stop[0] == '\r' && stop[1] == '\n') {
+    size = kMessageStart + length + 2;
+  } else {
+    return {};
+  }
+  // A shorter message is tested with the blank the reader appends to it.
+  const bool plain = length >= 8 && !may_match_a_pattern(text);
+  return {plain ? LineClass::kPlain : LineClass::kOther, size};
+}
+
 }  // namespace
+
+WholeLine next_whole_line(const char* p, const char* end) {
+  const auto available = static_cast<std::size_t>(end - p);
+  // A line feed as the mark would end the line right there.
+  if (available >= kLineView && p[0] != '\n' && has_fixed_layout(p)) {
+    const WholeLine line = fixed_layout_whole_line(p);
+    if (line.size != 0) return line;
+  }
+  const void* line_feed = std::memchr(p, '\n', available < kPieceMax ? available : kPieceMax);
+  if (line_feed == nullptr) return {};
+  const auto size = static_cast<std::size_t>(static_cast<const char*>(line_feed) - p) + 1;
+  return {is_tagged(p, size) ? LineClass::kOther : LineClass::kUntagged, size};
+}
+
+Stamp fixed_layout_stamp(const char* p) { return stamp_at(p); }
 
 std::size_t message_length(const char* text, const char* end) {
   const std::size_t size = static_cast<std::size_t>(end - text);

@@ -1,10 +1,13 @@
 // The fast path of the line reader: a tagged line in the layout the mailer
-// always writes ("+ 05 Mar 08:00:05 BINK message"), split at fixed positions.
+// always writes ("+ 05 Mar 08:00:05 BINK message"), split at fixed positions,
+// and whole lines told apart straight from the buffered bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "common/stamp.h"
 #include "log/log_line.h"
 
 // Splits the piece into line exactly as the general tokenizer would, when its
@@ -24,3 +27,24 @@ std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line);
 // How many bytes of [text, end) come before the first carriage return, tab or
 // zero byte, where a message stops.
 std::size_t message_length(const char* text, const char* end);
+
+// What the extraction makes of a whole line: one piece, its line feed last.
+enum class LineClass : std::uint8_t {
+  kUntagged,  // a line of another program: no record
+  kPlain,     // a tagged line in the fixed layout whose message is plain:
+              // it counts only for its stamp, fixed_layout_stamp
+  kOther,     // a tagged line for the reader to split
+};
+
+struct WholeLine {
+  LineClass kind = LineClass::kOther;
+  std::size_t size = 0;  // with its line feed; 0 for no whole line
+};
+
+// The line at p, when it is wholly in [p, end) and one piece: 255 bytes at
+// most, its line feed last. Else size 0: a longer line, or one whose end is
+// not buffered yet, is left to the reader.
+WholeLine next_whole_line(const char* p, const char* end);
+
+// The stamp of a tagged line in the fixed layout.
+Stamp fixed_layout_stamp(const char* p);

@@ -1,0 +1,75 @@
+// A quick test of a message's first eight bytes that passes every message the
+// extraction acts on, and nearly no other: the plain messages that make up
+// most of a log are told apart with one table look-up and one comparison.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "log/byte_word.h"
+
+namespace message_prefilter_detail {
+
+// One table row for each first byte. A byte b passes where (b | fold) & mask
+// is want's byte; fold makes letters small where a pattern matches in either
+// case.
+struct Prefilter {
+  std::uint64_t fold = 0;
+  std::uint64_t mask = 0;
+  std::uint64_t want = 1;  // mask 0 never gives 1: no pattern begins so
+};
+
+struct Prefilters {
+  Prefilter row[256];
+};
+
+// The row for a pattern, over its first eight bytes at most.
+constexpr Prefilter prefilter(std::string_view pattern, bool any_case) {
+  Prefilter filter{0, 0, 0};
+  for (std::size_t i = 0; i < pattern.size() && i < 8; ++i) {
+    const char c = pattern[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const std::uint64_t fold = any_case && letter ? 0x20 : 0;
+    filter.fold |= fold << (8 * i);
+    filter.mask |= std::uint64_t{0xFF} << (8 * i);
+    filter.want |= (static_cast<std::uint64_t>(static_cast<unsigned char>(c)) | fold) << (8 * i);
+  }
+  return filter;
+}
+
+constexpr Prefilters make_prefilters() {
+  Prefilters filters{};
+  const auto add = [&](std::string_view pattern, bool any_case) {
+    const Prefilter filter = prefilter(pattern, any_case);
+    const char first = pattern[0];
+    filters.row[static_cast<unsigned char>(first)] = filter;
+    if (any_case) {
+      const char other = first >= 'a' ? static_cast<char>(first - 0x20) : static_cast<char>(first + 0x20);
+      filters.row[static_cast<unsigned char>(other)] = filter;
+    }
+  };
+  add("Processing node", false);
+  add("End of connection attempt", false);
+  add("Ring ", true);
+  add("Session With", true);
+  add("Connect", true);
+  add("Busy", true);
+  add("No ", true);  // No Answer, No Carrier, No Dialtone, No Dial Tone
+  add("Incoming call", true);
+  add("Other node sending", true);
+  return filters;
+}
+
+inline constexpr Prefilters kPrefilters = make_prefilters();
+
+}  // namespace message_prefilter_detail
+
+// False for nearly every plain message: one that no pattern can match. Reads
+// the eight bytes at message, which hold the message and, when it is shorter,
+// its appended blank.
+inline bool may_match_a_pattern(const char* message) {
+  using message_prefilter_detail::kPrefilters;
+  const auto& filter = kPrefilters.row[static_cast<unsigned char>(message[0])];
+  return ((load_byte_word(message) | filter.fold) & filter.mask) == filter.want;
+}

@@ -1,15 +1,12 @@
 // LineRecord: what the extraction needs of one tagged line, or of a run of
-// lines that matter only for their stamp, and the split of a chunk of the log
-// into such records.
+// lines that matter only for their stamp.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "common/result_type.h"
 #include "common/stamp.h"
-#include "log/chunk_cursor.h"
 #include "log/log_line.h"
 
 // How a message moves the extraction.
@@ -42,10 +39,3 @@ LineRecord message_record(const char* message);
 
 // The record of one parsed tagged line.
 LineRecord line_record(const LogLine& line);
-
-// Cuts the rest of the chunk into pieces and appends a record for each tagged
-// line to records, a run of plain lines folded into the record of its last
-// line, until records holds most of them. True once the chunk is cut to its
-// end. The first record appended is never folded into, so the log's first
-// tagged line keeps a record of its own.
-bool split_chunk(ChunkCursor& chunk, std::vector<LineRecord>& records, std::size_t most);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "log/chunk_cursor.h"
+#include "log/chunk_split.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "log/chunk_cursor.h"
+#include "log/chunk_split.h"
 #include "log/line_record.h"
 
 // Reads the chunk to its end with read_tagged_line and folds the records of

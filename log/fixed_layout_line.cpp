@@ -221,10 +221,6 @@ constexpr std::string_view kTag = "BINK";
 // and the line feed behind a carriage return there.
 constexpr std::size_t kLineView = kMessageStart + kFirstRuns * kLaneCount + 1;
 
-bool is_tagged(const char* p, std::size_t size) {
-  return size >= kTagPosition + kTag.size() &&
-         kTag.compare(0, kTag.size(), p + kTagPosition, kTag.size()) == 0;
-}
 
 // The tagged line in the fixed layout at p when its message stops at the
 // line's end, CR LF or a bare LF, within the view; size 0 for any other.
@@ -252,6 +248,11 @@ WholeLine fixed_layout_whole_line(const char* p) {
 }
 
 }  // namespace
+
+bool is_tagged(const char* p, std::size_t size) {
+  return size >= kTagPosition + kTag.size() &&
+         kTag.compare(0, kTag.size(), p + kTagPosition, kTag.size()) == 0;
+}
 
 WholeLine next_whole_line(const char* p, const char* end) {
   const auto available = static_cast<std::size_t>(end - p);

@@ -28,6 +28,10 @@ std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line);
 // zero byte, where a message stops.
 std::size_t message_length(const char* text, const char* end);
 
+// True when the piece of size bytes at p carries the tag at its place: a
+// line of the mailer's own, which the extraction reads.
+bool is_tagged(const char* p, std::size_t size);
+
 // What the extraction makes of a whole line: one piece, its line feed last.
 enum class LineClass : std::uint8_t {
   kUntagged,  // a line of another program: no record

@@ -10,16 +10,8 @@
 
 namespace {
 
-constexpr char kTag[] = "BINK";
-constexpr std::size_t kTagPosition = 18;
 constexpr char kProcessingNode[] = "Processing node";
 constexpr std::size_t kProcessingNodeLength = sizeof kProcessingNode - 1;
-
-bool has_tag(std::string_view piece) {
-  if (piece.size() < kTagPosition + 4) return false;
-  const char* tag = piece.data() + kTagPosition;
-  return tag[0] == kTag[0] && tag[1] == kTag[1] && tag[2] == kTag[2] && tag[3] == kTag[3];
-}
 
 std::uint8_t low_8_bits(std::uint32_t value) { return static_cast<std::uint8_t>(value); }
 
@@ -119,7 +111,7 @@ enum class OtherPiece { kTaggedLine, kUntagged, kNoLine };
 OtherPiece read_other_piece(ChunkCursor& chunk, LogLine& line) {
   std::string_view piece;
   if (chunk.read_piece(piece) != PieceStatus::kPiece) return OtherPiece::kNoLine;
-  if (!has_tag(piece)) return OtherPiece::kUntagged;
+  if (!is_tagged(piece.data(), piece.size())) return OtherPiece::kUntagged;
   parse_log_line(piece, line);
   return OtherPiece::kTaggedLine;
 }

@@ -60,6 +60,15 @@ class RecordFolder {
   const char* pending_ = nullptr;
 };
 
+// Splits a tagged line that is not plain and adds its record. Kept out of
+// the loop over the lines, which it would crowd: few lines come here.
+[[gnu::noinline]] void add_tagged_line(const char* p, const WholeLine& whole,
+                                       RecordFolder& records) {
+  LogLine line;
+  parse_whole_line(p, whole, line);
+  records.add(line_record(line));
+}
+
 // Splits the whole lines at the front of the chunk's buffered bytes straight
 // from the buffer, as read_tagged_line would split them, while records holds
 // fewer than most; returns the bytes of the lines taken. Stops at a line that
@@ -70,7 +79,6 @@ std::size_t split_buffered_lines(const ChunkCursor::BufferedLines& buffered,
   const char* const end = begin + buffered.bytes.size();
   const char* const starts_end = begin + buffered.line_starts;
   const char* p = begin;
-  LogLine line;
   while (p < starts_end && records.size() < most) {
     const WholeLine whole = next_whole_line(p, end);
     if (whole.size == 0) break;
@@ -80,9 +88,9 @@ std::size_t split_buffered_lines(const ChunkCursor::BufferedLines& buffered,
       case LineClass::kPlain:
         records.add_plain(p);
         break;
+      case LineClass::kFixedLayout:
       case LineClass::kOther:
-        parse_log_line(std::string_view(p, whole.size), line);
-        records.add(line_record(line));
+        add_tagged_line(p, whole, records);
         break;
     }
     p += whole.size;

@@ -233,10 +233,15 @@ WholeLine fixed_layout_whole_line(const char* p) {
   }
   if (stops == 0) return {};
   const auto length = static_cast<std::size_t>(std::countr_zero(stops));
+  // The reader passes over carriage returns before a message: an empty one
+  // is left to it.
+  if (length == 0) return {};
   const char* stop = text + length;
   std::size_t size = 0;
+  std::size_t message = length;
   if (stop[0] == '\n') {
     size = kMessageStart + length + 1;
+    message = length + 1;  // a bare line feed stays in the message
   } else if (stop[0] == '\r' && stop[1] == '\n') {
     size = kMessageStart + length + 2;
   } else {
@@ -244,7 +249,8 @@ WholeLine fixed_layout_whole_line(const char* p) {
   }
   // A shorter message is tested with the blank the reader appends to it.
   const bool plain = length >= 8 && !may_match_a_pattern(text);
-  return {plain ? LineClass::kPlain : LineClass::kOther, size};
+  return {plain ? LineClass::kPlain : LineClass::kFixedLayout, static_cast<std::uint8_t>(message),
+          static_cast<std::uint16_t>(size)};
 }
 
 }  // namespace
@@ -264,10 +270,23 @@ WholeLine next_whole_line(const char* p, const char* end) {
   const void* line_feed = std::memchr(p, '\n', available < kPieceMax ? available : kPieceMax);
   if (line_feed == nullptr) return {};
   const auto size = static_cast<std::size_t>(static_cast<const char*>(line_feed) - p) + 1;
-  return {is_tagged(p, size) ? LineClass::kOther : LineClass::kUntagged, size};
+  return {is_tagged(p, size) ? LineClass::kOther : LineClass::kUntagged, 0,
+          static_cast<std::uint16_t>(size)};
 }
 
 Stamp fixed_layout_stamp(const char* p) { return stamp_at(p); }
+
+void fill_fixed_layout_line(const char* p, std::size_t message_length, LogLine& line) {
+  fill_stamp(p, line);
+  // The message lies within the runs that were searched for its stop, which
+  // are buffered: copied whole, sixteen bytes at a time.
+  const char* text = p + kMessageStart;
+  for (std::size_t run = 0; run < kFirstRuns; ++run) {
+    store_lanes(line.message + run * kLaneCount, load_lanes(text + run * kLaneCount));
+  }
+  line.message[message_length] = ' ';
+  line.message[message_length + 1] = '\0';
+}
 
 std::size_t message_length(const char* text, const char* end) {
   const std::size_t size = static_cast<std::size_t>(end - text);

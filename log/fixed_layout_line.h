@@ -34,15 +34,22 @@ bool is_tagged(const char* p, std::size_t size);
 
 // What the extraction makes of a whole line: one piece, its line feed last.
 enum class LineClass : std::uint8_t {
-  kUntagged,  // a line of another program: no record
-  kPlain,     // a tagged line in the fixed layout whose message is plain:
-              // it counts only for its stamp, fixed_layout_stamp
-  kOther,     // a tagged line for the reader to split
+  kUntagged,     // a line of another program: no record
+  kPlain,        // a tagged line in the fixed layout whose message is plain:
+                 // it counts only for its stamp, fixed_layout_stamp
+  kFixedLayout,  // another tagged line in the fixed layout whose message stops
+                 // at the line's end: fill_fixed_layout_line splits it
+  kOther,        // a tagged line for the reader to split
 };
 
+// Small enough to come back in registers: the search for the next line
+// waits for its size.
 struct WholeLine {
   LineClass kind = LineClass::kOther;
-  std::size_t size = 0;  // with its line feed; 0 for no whole line
+  // kPlain and kFixedLayout: the bytes of the message from its fixed start,
+  // a bare line feed at its end included.
+  std::uint8_t message_length = 0;
+  std::uint16_t size = 0;  // with its line feed, 255 at most; 0 for no whole line
 };
 
 // The line at p, when it is wholly in [p, end) and one piece: 255 bytes at
@@ -52,3 +59,9 @@ WholeLine next_whole_line(const char* p, const char* end);
 
 // The stamp of a tagged line in the fixed layout.
 Stamp fixed_layout_stamp(const char* p);
+
+// Splits the line at p that next_whole_line found in the fixed layout, its
+// message the message_length bytes from the message's fixed start, as
+// parse_fixed_layout_line splits it: mark, stamp and message. Reads the bytes
+// next_whole_line searched, which may run past the line.
+void fill_fixed_layout_line(const char* p, std::size_t message_length, LogLine& line);

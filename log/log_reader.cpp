@@ -90,6 +90,15 @@ void parse_log_line(std::string_view piece, LogLine& line) {
   finish_line(line);
 }
 
+void parse_whole_line(const char* p, const WholeLine& whole, LogLine& line) {
+  if (whole.kind == LineClass::kFixedLayout) {
+    fill_fixed_layout_line(p, whole.message_length, line);
+    finish_line(line);
+  } else {
+    parse_log_line(std::string_view(p, whole.size), line);
+  }
+}
+
 namespace {
 
 // Takes the next piece into line when it is a well-formed tagged line, split

@@ -34,6 +34,8 @@ const std::vector<std::string>& line_shapes() {
       "+ 05 Mar 08:00:15 BINK RINGING\r\n",                     // no blank: plain
       "+ 05 Mar 08:00:16 BINK No Dial Tone\r\n",
       "+ 05 Mar 08:00:17 BINK Seven!\r\n",                      // under eight bytes
+      "+ 05 Mar 08:00:17 BINK \r\n",                            // empty
+      "+ 05 Mar 08:00:17 BINK \n",
       "+ 05 Mar 08:00:18 BINK Exactly8\r\n",
       "+ 05 Mar 08:00:19 BINK Tab\tinside the message\r\n",
       "+ 05 Mar 08:00:20 BINK CR\rinside the message\r\n",
@@ -102,19 +104,21 @@ TEST(NextWholeLine, ClassAndSize) {
     std::string line;
     LineClass kind;
     std::size_t size;
+    std::size_t message_length;  // for a line in the fixed layout
   };
   const std::string after = std::string(100, 'x') + "\n";  // the bytes buffered behind
   const Case cases[] = {
-      {"+ 05 Mar 08:00:05 BINK DirZap: block 5159 ok\r\n", LineClass::kPlain, 46},
-      {"+ 05 Mar 08:00:05 BINK DirZap: block 5159 ok\n", LineClass::kPlain, 45},
-      {"  05 Mar 08:00:05 MAIL Squashing outbound mail\r\n", LineClass::kUntagged, 48},
-      {"\r\n", LineClass::kUntagged, 2},
-      {"+ 05 Mar 08:00:05 BINK Busy now and then\r\n", LineClass::kOther, 42},
-      {"+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", LineClass::kOther, 46},
-      {"+ 05 Mar 08:00:05 BINK Seven!\r\n", LineClass::kOther, 31},
-      {"+ 05 Mar 08:00:05 BINK Tab\there\r\n", LineClass::kOther, 33},
-      {"+  5 Mar 08:00:05 BINK another layout\r\n", LineClass::kOther, 39},
-      {"+ 05 Mar 08:00:05 BINK " + std::string(231, 'p') + "\n", LineClass::kOther, 255},
+      {"+ 05 Mar 08:00:05 BINK DirZap: block 5159 ok\r\n", LineClass::kPlain, 46, 21},
+      {"+ 05 Mar 08:00:05 BINK DirZap: block 5159 ok\n", LineClass::kPlain, 45, 22},
+      {"  05 Mar 08:00:05 MAIL Squashing outbound mail\r\n", LineClass::kUntagged, 48, 0},
+      {"\r\n", LineClass::kUntagged, 2, 0},
+      {"+ 05 Mar 08:00:05 BINK Busy now and then\r\n", LineClass::kFixedLayout, 42, 17},
+      {"+ 05 Mar 08:00:05 BINK Processing node 1:2/3\n", LineClass::kFixedLayout, 45, 22},
+      {"+ 05 Mar 08:00:05 BINK Seven!\r\n", LineClass::kFixedLayout, 31, 6},
+      {"+ 05 Mar 08:00:05 BINK \r\n", LineClass::kOther, 25, 0},
+      {"+ 05 Mar 08:00:05 BINK Tab\there\r\n", LineClass::kOther, 33, 0},
+      {"+  5 Mar 08:00:05 BINK another layout\r\n", LineClass::kOther, 39, 0},
+      {"+ 05 Mar 08:00:05 BINK " + std::string(231, 'p') + "\n", LineClass::kOther, 255, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -122,6 +126,9 @@ TEST(NextWholeLine, ClassAndSize) {
     const WholeLine whole = next_whole_line(bytes.data(), bytes.data() + bytes.size());
     EXPECT_EQ(whole.kind, c.kind);
     EXPECT_EQ(whole.size, c.size);
+    if (c.message_length > 0) {
+      EXPECT_EQ(whole.message_length, c.message_length);
+    }
   }
   // Longer than a piece, or not wholly buffered: left to the reader.
   const std::string long_line = "+ 05 Mar 08:00:05 BINK " + std::string(232, 'p') + "\n" + after;

@@ -144,21 +144,34 @@ constexpr std::size_t kFirstRuns = 4;
 // comparison finds them all.
 constexpr unsigned char kFirstPlainByte = 0x0E;
 
+// One bit for each byte below 0x0E in the first runs at text, byte i in bit
+// i. Nearly every message stops within them: they are tested together, so
+// that one branch, nearly always taken, finds the stop.
+std::uint64_t first_runs_stops(const char* text) {
+  std::uint64_t stops = 0;
+  for (std::size_t run = 0; run < kFirstRuns; ++run) {
+    const Lanes bytes = load_lanes(text + run * kLaneCount);
+    stops |= std::uint64_t{lane_bits(bytes < every_lane(kFirstPlainByte))} << (run * kLaneCount);
+  }
+  return stops;
+}
+
+// Copies the first runs at text to out, sixteen bytes at a time.
+void copy_first_runs(const char* text, char* out) {
+  for (std::size_t run = 0; run < kFirstRuns; ++run) {
+    store_lanes(out + run * kLaneCount, load_lanes(text + run * kLaneCount));
+  }
+}
+
 // Copies the bytes of [text, end) up to the first one below 0x0E into out and
 // returns how many it copied. Copies sixteen bytes at a time, so out may also
 // receive bytes of the runs that held the stop, but never one past end.
 std::size_t copy_to_byte_below_0x0e(const char* text, const char* end, char* out) {
   const std::size_t size = static_cast<std::size_t>(end - text);
   std::size_t at = 0;
-  // Nearly every message stops within its first four runs: they are taken
-  // together, so that one branch, nearly always taken, finds the stop.
   if (size >= kFirstRuns * kLaneCount) {
-    std::uint64_t stops = 0;
-    for (std::size_t run = 0; run < kFirstRuns; ++run) {
-      const Lanes bytes = load_lanes(text + run * kLaneCount);
-      store_lanes(out + run * kLaneCount, bytes);
-      stops |= std::uint64_t{lane_bits(bytes < every_lane(kFirstPlainByte))} << (run * kLaneCount);
-    }
+    copy_first_runs(text, out);
+    const std::uint64_t stops = first_runs_stops(text);
     if (stops != 0) return static_cast<std::size_t>(std::countr_zero(stops));
     at = kFirstRuns * kLaneCount;
   }
@@ -192,6 +205,12 @@ std::uint64_t stamp_bytes(const Stamp& stamp) {
          std::uint64_t{stamp.second} << 48;
 }
 
+// Appends the blank and the terminator to the message's length bytes.
+void end_message(LogLine& line, std::size_t length) {
+  line.message[length] = ' ';
+  line.message[length + 1] = '\0';
+}
+
 void fill_stamp(const char* p, LogLine& line) {
   line.mark = p[0];
   const Stamp stamp = stamp_at(p);
@@ -207,8 +226,26 @@ void fill_stamp(const char* p, LogLine& line) {
 
 void set_message(LogLine& line, const char* text, std::size_t length) {
   std::memcpy(line.message, text, length);
-  line.message[length] = ' ';
-  line.message[length + 1] = '\0';
+  end_message(line, length);
+}
+
+// The line a well-formed line's message stop ends, and what of it the
+// message keeps.
+struct LineEnd {
+  std::size_t size = 0;  // 0: the stop is not the line's end
+  std::size_t message_length = 0;
+};
+
+// Where the line at p ends when its message, length bytes from the fixed
+// start, stops at the line's end within its first limit bytes: CR LF, or a
+// bare LF, which stays in the message. An empty message is left to the
+// reader, which passes over a carriage return before a message.
+LineEnd line_end_at_stop(const char* p, std::size_t length, std::size_t limit) {
+  const std::size_t at = kMessageStart + length;
+  if (length == 0 || at >= limit) return {};
+  if (p[at] == '\n') return {at + 1, length + 1};
+  if (p[at] == '\r' && at + 1 < limit && p[at + 1] == '\n') return {at + 2, length};
+  return {};
 }
 
 // Where a tagged line carries its tag, which a line of another program
@@ -221,36 +258,19 @@ constexpr std::string_view kTag = "BINK";
 // and the line feed behind a carriage return there.
 constexpr std::size_t kLineView = kMessageStart + kFirstRuns * kLaneCount + 1;
 
-
 // The tagged line in the fixed layout at p when its message stops at the
 // line's end, CR LF or a bare LF, within the view; size 0 for any other.
 WholeLine fixed_layout_whole_line(const char* p) {
   const char* text = p + kMessageStart;
-  std::uint64_t stops = 0;
-  for (std::size_t run = 0; run < kFirstRuns; ++run) {
-    const Lanes bytes = load_lanes(text + run * kLaneCount);
-    stops |= std::uint64_t{lane_bits(bytes < every_lane(kFirstPlainByte))} << (run * kLaneCount);
-  }
+  const std::uint64_t stops = first_runs_stops(text);
   if (stops == 0) return {};
   const auto length = static_cast<std::size_t>(std::countr_zero(stops));
-  // The reader passes over carriage returns before a message: an empty one
-  // is left to it.
-  if (length == 0) return {};
-  const char* stop = text + length;
-  std::size_t size = 0;
-  std::size_t message = length;
-  if (stop[0] == '\n') {
-    size = kMessageStart + length + 1;
-    message = length + 1;  // a bare line feed stays in the message
-  } else if (stop[0] == '\r' && stop[1] == '\n') {
-    size = kMessageStart + length + 2;
-  } else {
-    return {};
-  }
+  const LineEnd end = line_end_at_stop(p, length, kLineView);
+  if (end.size == 0) return {};
   // A shorter message is tested with the blank the reader appends to it.
   const bool plain = length >= 8 && !may_match_a_pattern(text);
-  return {plain ? LineClass::kPlain : LineClass::kFixedLayout, static_cast<std::uint8_t>(message),
-          static_cast<std::uint16_t>(size)};
+  return {plain ? LineClass::kPlain : LineClass::kFixedLayout,
+          static_cast<std::uint8_t>(end.message_length), static_cast<std::uint16_t>(end.size)};
 }
 
 }  // namespace
@@ -279,13 +299,9 @@ Stamp fixed_layout_stamp(const char* p) { return stamp_at(p); }
 void fill_fixed_layout_line(const char* p, std::size_t message_length, LogLine& line) {
   fill_stamp(p, line);
   // The message lies within the runs that were searched for its stop, which
-  // are buffered: copied whole, sixteen bytes at a time.
-  const char* text = p + kMessageStart;
-  for (std::size_t run = 0; run < kFirstRuns; ++run) {
-    store_lanes(line.message + run * kLaneCount, load_lanes(text + run * kLaneCount));
-  }
-  line.message[message_length] = ' ';
-  line.message[message_length + 1] = '\0';
+  // are buffered: copied whole.
+  copy_first_runs(p + kMessageStart, line.message);
+  end_message(line, message_length);
 }
 
 std::size_t message_length(const char* text, const char* end) {
@@ -319,21 +335,12 @@ std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line) {
   if (limit <= kMessageStart || p[0] == '\n' || !has_fixed_layout(p)) return 0;
   // The message is the text up to the first byte below 0x0E: the line's end
   // when that is CR LF or a bare LF; anything else is left to the tokenizer.
-  // It is copied while it is searched, each byte read once.
-  std::size_t length = copy_to_byte_below_0x0e(p + kMessageStart, p + limit, line.message);
-  const std::size_t at = kMessageStart + length;
-  if (length == 0 || at >= limit) return 0;
-  std::size_t size = 0;
-  if (p[at] == '\n') {
-    size = at + 1;
-    line.message[length++] = '\n';  // a bare line feed stays in the message
-  } else if (p[at] == '\r' && at + 1 < limit && p[at + 1] == '\n') {
-    size = at + 2;
-  } else {
-    return 0;
-  }
+  // It is copied while it is searched.
+  const std::size_t length = copy_to_byte_below_0x0e(p + kMessageStart, p + limit, line.message);
+  const LineEnd end = line_end_at_stop(p, length, limit);
+  if (end.size == 0) return 0;
+  line.message[length] = p[kMessageStart + length];  // a bare line feed it keeps
   fill_stamp(p, line);
-  line.message[length] = ' ';
-  line.message[length + 1] = '\0';
-  return size;
+  end_message(line, end.message_length);
+  return end.size;
 }

@@ -147,9 +147,9 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
 std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
   if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
-  const off_t size = static_cast<off_t>(chunk_size_);
-  const off_t start = static_cast<off_t>(index) * size;
-  const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
+  const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
+  const std::int64_t start = static_cast<std::int64_t>(index) * size;
+  const std::int64_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
   return ChunkCursor(*file_, start, limit, buffer, block_size_);
 }
 

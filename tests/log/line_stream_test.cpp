@@ -17,8 +17,8 @@
 #include "log/line_record.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
-#include "support/capture.h"
 #include "support/test_files.h"
+#include "support/told_log.h"
 
 namespace {
 
@@ -47,12 +47,10 @@ std::string stamp_text(const Stamp& stamp) {
 
 Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault fault = {}) {
   Found found{};
-  OpenedLog log;
-  ExtractedCalls calls;
-  found.output = printed_by([&] {
-    log = open_log(file.c_str(), options, fault);
-    calls = extract_calls(*log.lines, log.first_stamp);
-  });
+  ToldLog told;
+  OpenedLog log = told.open(file.c_str(), options, fault);
+  const ExtractedCalls calls = told.read(log);
+  found.output = told.text();
   // The records stay in the table after a read error, though the count is 0.
   found.records = table_texts(calls.table.data(), static_cast<int>(calls.table.size()));
   found.records.push_back("count " + std::to_string(calls.count));
@@ -187,12 +185,12 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
   write_file(dir.path / "grows.log", first);
   // One thread reads each chunk when its records are wanted: after the
   // growth, and the last chunk runs on to the end the file has then.
-  OpenedLog log = open_log((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
   write_file(dir.path / "grows.log",
              first + log_line("06 Mar 21:00:06", "End of connection attempt") +
                  log_line("06 Mar 21:10:00", "Processing node 2:2/2"));
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.count, 2);
   std::vector<std::string> records = table_texts(calls.table.data(), calls.count);
   records.push_back("count 2");

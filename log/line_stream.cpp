@@ -2,6 +2,7 @@
 // that hands their records to the reader in the log's order.
 #include "log/line_stream.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -29,9 +30,13 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
       block_size_(options.block_size != 0 ? options.block_size
                                           : options.chunk_size + kLookahead) {
   assert(chunk_size_ > 0);
+  std::size_t chunk_bytes = chunk_size_;
   if (file_->seekable()) {
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
     chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+    // A small log is read in blocks of about its size, in buffers to match.
+    if (size < chunk_bytes) chunk_bytes = static_cast<std::size_t>(size);
+    if (chunk_bytes + kLookahead < block_size_) block_size_ = chunk_bytes + kLookahead;
   } else {
     chunk_count_ = UINT64_MAX;
     carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
@@ -41,10 +46,13 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
   const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
   const std::uint64_t worth = (chunk_count_ + each - 1) / each;
   if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
+  // Room for the records a chunk's bytes may hold, up to a part's; a record
+  // takes a line of at least a dozen bytes or more.
+  records_reserved_ = std::min(kMostRecords, chunk_bytes / 12 + 16);
   if (threads > 1) start_pool(threads);
   if (threads_.empty()) {
     own_buffer_ = new_buffer();
-    current_.records.reserve(kMostRecords);
+    current_.records.reserve(records_reserved_);
   }
 }
 
@@ -69,7 +77,7 @@ LineStream::Buffer LineStream::new_buffer() const {
 
 void LineStream::start_pool(unsigned threads) {
   ring_.resize(threads * kChunksPerThread);
-  for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
+  for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
   // Should the system not start a thread, fewer split the chunks; with none,
   // the reader splits each chunk itself.
   for (unsigned i = 0; i < threads; ++i) {

@@ -111,6 +111,7 @@ class LineStream {
   std::size_t chunk_size_;
   std::size_t block_size_;
   std::uint64_t chunk_count_;  // chunks of the file; a stream's grow until it ends
+  std::size_t records_reserved_;  // the room for records each slot starts with
 
   // The reader's side.
   const LineRecord* next_ = nullptr;

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as the log of a whole run of pav, on files held in
 // memory, with the invariants of its exit status, pav.dat and PAV.DLY checked
 // after every run.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,6 +99,12 @@ bool same_call(const CallRecord& a, const CallRecord& b) {
 // The most chunks a log is cut into.
 constexpr std::size_t kMostChunks = 400;
 
+// The most chunks the pool splits a log into.
+constexpr std::size_t kMostPoolChunks = 12;
+
+// A log at least this long always goes through the pool as well.
+constexpr std::size_t kPoolAlways = 16 * 1024;
+
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 
@@ -107,6 +114,19 @@ ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptio
   ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
   FUZZ_CHECK(log.lines->reached_end(), "a log in memory was not read to its end");
   return calls;
+}
+
+// Reading the log in chunks gives what reading it whole gave.
+void check_same_calls(const ExtractedCalls& whole, const ExtractedCalls& cut) {
+  FUZZ_CHECK(cut.count == whole.count && cut.not_counted == whole.not_counted,
+             "chunks give another count");
+  FUZZ_CHECK(cut.table.size() == whole.table.size(), "chunks give another table");
+  for (std::size_t i = 0; i < whole.table.size(); ++i) {
+    FUZZ_CHECK(same_call(cut.table[i], whole.table[i]), "chunks give other records");
+  }
+  FUZZ_CHECK(same_stamp(cut.period.first, whole.period.first) &&
+                 same_stamp(cut.period.last, whole.period.last),
+             "chunks give another period");
 }
 
 }  // namespace
@@ -122,23 +142,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& log_bytes = files.files["fuzz.log"] = expand_input(data, size);
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
-  const ExtractedCalls calls = extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1});
-  // Cut into tiny chunks, read in tiny blocks by several threads, the log
-  // must give the very same. A long log gets chunks of a few hundredths of
-  // it, so that one input stays well inside the time limit.
+  const ExtractedCalls calls = extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, 16 * 1024, 1});
+  // Cut into tiny chunks read in tiny blocks on one thread, and into a few
+  // chunks split by a pool of three threads, the log must give the very
+  // same. Tiny chunks try every cut of a line; the pool's few keep its
+  // handovers cheap. A long log gets
+  // chunks of a few hundredths of it, so that one input stays well inside the
+  // time limit.
   std::size_t chunk = 1 + size % 61;
   if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
   const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
-  const ExtractedCalls cut = extract_from(files, "fuzz.log", ReadOptions{3, chunk, block, 1});
-  FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
-             "chunks give another count");
-  FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");
-  for (std::size_t i = 0; i < calls.table.size(); ++i) {
-    FUZZ_CHECK(same_call(cut.table[i], calls.table[i]), "chunks give other records");
+  check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{1, chunk, block, 1}));
+  // Starting the pool's threads costs more than the rest of a short input's
+  // run, so a short log goes through the pool only for one size in four.
+  if (size % 4 == 0 || log_bytes.size() >= kPoolAlways) {
+    const std::size_t pool_chunk = std::max(chunk, log_bytes.size() / kMostPoolChunks + 1);
+    check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, block, 1}));
   }
-  FUZZ_CHECK(same_stamp(cut.period.first, calls.period.first) &&
-                 same_stamp(cut.period.last, calls.period.last),
-             "chunks give another period");
 
   char program[] = "pav";
   char log_switch[] = "-l";

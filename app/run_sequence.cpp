@@ -8,7 +8,7 @@
 #include "calls/call_table.h"
 #include "calls/data_file.h"
 #include "common/output_file.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "report/report.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The extraction's state machine over the records of the tagged lines.
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 
 #include <utility>
 

@@ -16,7 +16,7 @@
 #include "calls/call_table.h"
 #include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 
 namespace {

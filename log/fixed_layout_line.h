@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "common/stamp.h"
 #include "log/log_line.h"
@@ -34,8 +35,7 @@ enum class LineClass : std::uint8_t {
   kOther,        // a tagged line for the reader to split
 };
 
-// Small enough to come back in registers: the search for the next line
-// waits for its size.
+// What the search for the next line found; the split waits for its size.
 struct WholeLine {
   LineClass kind = LineClass::kOther;
   // kPlain and kFixedLayout: the bytes of the message from its fixed start,
@@ -43,6 +43,9 @@ struct WholeLine {
   std::uint8_t message_length = 0;
   std::uint16_t size = 0;  // with its line feed, 255 at most; 0 for no whole line
 };
+// Four bytes, trivially copied: the 64-bit calling conventions return it in
+// a register.
+static_assert(sizeof(WholeLine) <= 8 && std::is_trivially_copyable_v<WholeLine>);
 
 // The line at p, when it is wholly in [p, end) and one piece: 255 bytes at
 // most, its line feed last. Else size 0: a longer line, or one whose end is

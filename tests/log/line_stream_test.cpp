@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/line_record.h"
 #include "log/open_log.h"
 #include "support/call_text.h"

@@ -8,7 +8,7 @@
 
 #include "common/posix_file_system.h"
 #include "log/chunk_cursor.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/log_reader.h"
 #include "log/open_log.h"
 #include "support/test_files.h"

@@ -82,7 +82,7 @@ void note_session_record(CallRecord& record, const LineRecord& line) {
   }
 }
 
-ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
+ExtractedCalls extract_calls(RecordStream& lines, Stamp first_stamp) {
   Extraction state;
   state.found.period = Period{first_stamp, first_stamp};
   while (const LineRecord* line = lines.next()) {

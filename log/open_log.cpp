@@ -11,7 +11,7 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
   }
-  log.lines = std::make_unique<LineStream>(std::move(file), options);
+  log.lines = std::make_unique<RecordStream>(std::move(file), options);
   if (const LineRecord* first = log.lines->next()) {
     log.first_stamp = first->stamp;
   } else if (log.lines->read_failed()) {

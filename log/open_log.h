@@ -7,11 +7,11 @@
 #include "common/file_system.h"
 #include "common/io_error.h"
 #include "common/stamp.h"
-#include "log/line_stream.h"
+#include "log/record_stream.h"
 #include "log/log_file.h"
 
 struct OpenedLog {
-  std::unique_ptr<LineStream> lines;  // nullptr when the log could not be opened
+  std::unique_ptr<RecordStream> lines;  // nullptr when the log could not be opened
   Stamp first_stamp{};                // all zero when the log has no tagged line
   IoResult error;  // why it could not be opened, or the failure of the first read
 };

@@ -111,7 +111,7 @@ constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log = open_log(files, name, options);
   FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
-  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
+  ExtractedCalls calls = extract_calls(*log.lines);
   FUZZ_CHECK(log.lines->reached_end(), "a log in memory was not read to its end");
   return calls;
 }

@@ -88,6 +88,14 @@ class RecordStream {
     return next_from_chunk();
   }
 
+  // The next record without taking it, as next() will give it, or nullptr at
+  // the end of the log and after a read error. Valid until the next call.
+  const LineRecord* peek() {
+    const LineRecord* record = next();
+    if (record != nullptr) --next_;
+    return record;
+  }
+
   // True once next() met the end of the log.
   bool reached_end() const { return state_ == State::kEnded; }
   // True once next() met a read error; error_number() is its errno.

@@ -326,7 +326,7 @@ TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
     bytes += log_line("06 Mar 21:00:05", "Busy");
   }
   write_file(dir.path / "parts.log", bytes);
-  // 20000 records behind the first: one chunk in 5 parts, or two of about
+  // 20001 records: one chunk in 5 parts, or two of about
   // 10000 records in 3 parts each.
   const struct {
     ReadOptions options;
@@ -338,7 +338,7 @@ TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
     OpenedLog log = told.open((dir.path / "parts.log").c_str(), c.options);
     std::size_t records = 0;
     while (log.lines->next() != nullptr) ++records;
-    EXPECT_EQ(records, 20000u);
+    EXPECT_EQ(records, 20001u);
     EXPECT_EQ(log.lines->handovers(), c.handovers) << c.options.threads << " threads";
   }
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the Debian package of every board from the source package in
 # debian/, with `dpkg-buildpackage -b` (`-a ARCH` and Debian's cross
-# compilers for the boards other than this machine), all at once, and checks
-# each: `lintian --pedantic` gives no error and no warning, `dpkg-deb -c`
+# compilers for the boards other than this machine; the source package too
+# for this machine's), all at once, and checks each: `lintian --pedantic`
+# gives no error and no warning, `dpkg-deb -c`
 # lists the programs, manual pages, documents and completions, the same files
 # for every board, and the packaged pav, run from the unpacked package (under
 # qemu-user for another board), says its version.
 # Usage: packaging/debs.sh OUTDIR [ARCH...]   (default: amd64 arm64 armhf s390x)
-# OUTDIR receives pav_VERSION_ARCH.deb and its .changes and .buildinfo.
+# OUTDIR receives pav_VERSION_ARCH.deb and its .changes and .buildinfo, and
+# the source package pav_VERSION.dsc and .tar.xz.
 # Exit status: 0 built and checked, 1 a build or check failed, 77 a tool or a
 # cross compiler is missing (nothing was built).
 set -euo pipefail
@@ -60,11 +62,11 @@ copy_tree() {
 # One board's package, built in a copy of its own; the files land in $work/ARCH.
 build_package() {
   local arch=$1 source=$work/$1/pav-$version
-  local cross=()
-  [[ $arch == "$native" ]] || cross=(-a "$arch")
+  local kind=(-b -a "$arch")
+  [[ $arch != "$native" ]] || kind=()
   copy_tree "$source"
-  (cd "$source" && DEB_BUILD_OPTIONS="noautodbgsym nocheck parallel=$jobs" \
-    dpkg-buildpackage -us -uc -b "${cross[@]}")
+  (cd "$source" && DEB_BUILD_OPTIONS="noautodbgsym parallel=$jobs" \
+    dpkg-buildpackage -us -uc "${kind[@]}")
 }
 
 declare -A pids=()
@@ -86,6 +88,7 @@ built=$((SECONDS - started))
 changes=()
 for arch in "${architectures[@]}"; do
   cp "$work/$arch"/pav_"$version"_"$arch".{deb,changes,buildinfo} "$outdir/"
+  [[ $arch != "$native" ]] || cp "$work/$arch"/pav_"$version".{dsc,tar.xz} "$outdir/"
   changes+=("$outdir/pav_${version}_$arch.changes")
 done
 
@@ -95,7 +98,7 @@ tags=$(lintian --pedantic -I "${changes[@]}" 2>&1 | grep -v 'running with root p
 if grep -E '^[EW]: ' <<<"$tags"; then fail "lintian gives errors or warnings"; fi
 
 # The ELF machine readelf names for each board's programs.
-declare -A machine=([amd64]=X86-64 [arm64]=AArch64 [armhf]=ARM [s390x]=S/390 [i386]=80386)
+declare -A machine=([amd64]=X86-64 [arm64]=AArch64 [armhf]=ARM [s390x]=S/390)
 required=(usr/bin/pav usr/bin/pav-export usr/share/man/man1/pav.1.gz
   usr/share/man/man1/pav-export.1.gz usr/share/doc/pav/copyright usr/share/doc/pav/changelog.gz
   usr/share/bash-completion/completions/pav usr/share/zsh/vendor-completions/_pav

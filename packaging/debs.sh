@@ -3,10 +3,10 @@
 # debian/, with `dpkg-buildpackage -b` (`-a ARCH` and Debian's cross
 # compilers for the boards other than this machine; the source package too
 # for this machine's), all at once, and checks each: `lintian --pedantic`
-# gives no error and no warning, `dpkg-deb -c`
-# lists the programs, manual pages, documents and completions, the same files
-# for every board, and the packaged pav, run from the unpacked package (under
-# qemu-user for another board), says its version.
+# gives no error and no warning, `dpkg-deb -c` lists the programs, manual
+# pages, documents and completions, the same files for every board, and the
+# packaged pav, run from the unpacked package (under qemu-user for another
+# board), says its version.
 # Usage: packaging/debs.sh OUTDIR [ARCH...]   (default: amd64 arm64 armhf s390x)
 # OUTDIR receives pav_VERSION_ARCH.deb and its .changes and .buildinfo, and
 # the source package pav_VERSION.dsc and .tar.xz.
@@ -25,6 +25,12 @@ native=$(dpkg --print-architecture)
 started=$SECONDS
 
 triple_of() { dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null; }
+# The emulator for a board: qemu-user's, or qemu-user-static's.
+emulator_of() {
+  local name
+  name=qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null)
+  command -v "$name" || command -v "$name-static"
+}
 
 missing=()
 for tool in dpkg-buildpackage dh lintian; do
@@ -33,8 +39,7 @@ done
 for arch in "${architectures[@]}"; do
   [[ $arch == "$native" ]] && continue
   command -v "$(triple_of "$arch")-g++" >/dev/null || missing+=("g++-$(triple_of "$arch")")
-  command -v "qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" >/dev/null ||
-    missing+=("qemu-user")
+  emulator_of "$arch" >/dev/null || missing+=("qemu-user")
 done
 if ((${#missing[@]})); then
   echo "SKIPPED: the packages need ${missing[*]}"
@@ -124,7 +129,7 @@ $(diff <(echo "$first_listing") <(echo "$listing"))"
     fail "$deb: pav is not built for $arch"
   run=()
   if [[ $arch != "$native" ]]; then
-    run=("qemu-$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)" -L "/usr/$(triple_of "$arch")")
+    run=("$(emulator_of "$arch")" -L "/usr/$(triple_of "$arch")")
   fi
   said=$("${run[@]}" "$unpacked/usr/bin/pav" --version 2>&1) || true
   [[ $said == "pav (Tallimor) $version" ]] || fail "the packaged pav for $arch says: $said"

@@ -27,7 +27,8 @@ CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
   return record;
 }
 
-constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+constexpr char kHeader[] =
+    "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
 
 // Rows follow the files in the order given; the page sums the same node,
 // date and outcome across them.
@@ -36,9 +37,9 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
   write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)) + record_bytes(busy(4, 1, 1, 5)));
   write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 3, 20)));
   write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 1, 30)));
-  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10\r\n"
-                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05\r\n";
-  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20\r\n";
+  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10,a.dat\r\n"
+                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05,a.dat\r\n";
+  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20,b.dat\r\n";
   EXPECT_EQ(run_export(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
   EXPECT_EQ(run_export(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
   const ExportRun json = run_export(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
@@ -153,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-x"}, 2, "pav-export: unknown option '-x'", ""},
         CommandLineCase{{"--format"}, 2, "pav-export: option '--format' needs a value", ""},
         CommandLineCase{{"-o"}, 2, "pav-export: option '-o' needs a value", ""},
-        CommandLineCase{{"--format=XML"}, 2, "pav-export: the format must be csv, json or html",
-                        ""}));
+        CommandLineCase{{"--format=XML"}, 2,
+                        "pav-export: the format must be csv, json, jsonl or html", ""},
+        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""}));
 
 // Extensions name the format in any case.
 TEST(PavExportFiles, ExtensionsInAnyCase) {
@@ -162,7 +164,7 @@ TEST(PavExportFiles, ExtensionsInAnyCase) {
   write_file(dir.path / "pav.dat", record_bytes(busy(3, 1, 2, 10)));
   const std::pair<const char*, const char*> cases[] = {
       {"report.JSON", "[\n  {"}, {"calls.Csv", "address,"}, {"page.HTM", "<!DOCTYPE"},
-      {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}};
+      {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}, {"lines.JsonL", "{\"address\""}};
   fs::create_directory(dir.path / "sub.dir");
   for (const auto& [name, start] : cases) {
     EXPECT_EQ(run_export(dir.path, {"-o", name}).status, 0) << name;
@@ -228,7 +230,7 @@ TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   write_file(dir.path / "new_year.log", log);
   ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
   const ExportRun csv = run_export(dir.path, {});
-  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44\r\n"),
+  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44,pav.dat\r\n"),
             std::string::npos)
       << csv.out;
   const ExportRun page = run_export(dir.path, {"--format=html"});

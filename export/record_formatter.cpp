@@ -6,7 +6,7 @@
 #include "export/csv_format.h"
 #include "export/html_format.h"
 #include "export/json_format.h"
-#include "export/utf8_text.h"
+#include "export/text_append.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "calls/data_file.h"
 #include "export/csv_format.h"
-#include "export/html_escape.h"
+#include "export/page_text.h"
 #include "export/json_format.h"
 #include "support/call_text.h"
 #include "support/export_run.h"

@@ -10,10 +10,10 @@
 
 #include "export/date_chart.h"
 #include "export/date_order.h"
-#include "export/plural.h"
+#include "export/page_text.h"
 #include "export/record_formatter.h"
-#include "export/time_text.h"
-#include "export/utf8_text.h"
+#include "export/text_append.h"
+#include "export/text_append.h"
 #include "support/call_text.h"
 
 namespace {
@@ -25,6 +25,7 @@ struct TimeCase {
   std::int32_t duration;
   std::int64_t seconds;
   const char* text;
+  const char* page = nullptr;  // the page's text, where it differs: days past 99 hours
 };
 
 constexpr std::int32_t kMostNegative = std::numeric_limits<std::int32_t>::min();
@@ -34,13 +35,13 @@ const TimeCase kTimeCases[] = {
     {"59 s", 3, {0, 1, 0, 0, 0}, 59, 59, "00:00:59"},
     {"one hour", 2, {0, 1, 0, 0, 0}, 3600, 3600, "01:00:00"},
     {"359,999 s", 4, {0, 1, 0, 0, 0}, 359999, 359999, "99:59:59"},
-    {"360,000 s", 2, {0, 1, 0, 0, 0}, 360000, 360000, "100:00:00"},
-    {"Connect 145:57:16", 1, {0, 1, 145, 57, 16}, 0, 525436, "145:57:16"},
-    {"largest Connect clock", 1, {0, 1, 65535, 65535, 65535}, 0, 239923635, "66645:27:15"},
+    {"360,000 s", 2, {0, 1, 0, 0, 0}, 360000, 360000, "100:00:00", "4 days 04:00:00"},
+    {"Connect 145:57:16", 1, {0, 1, 145, 57, 16}, 0, 525436, "145:57:16", "6 days 01:57:16"},
+    {"largest Connect clock", 1, {0, 1, 65535, 65535, 65535}, 0, 239923635, "66645:27:15", "2,776 days 21:27:15"},
     {"Connect 00:83:44", 1, {0, 1, 0, 83, 44}, 0, 5024, "01:23:44"},
     {"-5 s", 2, {0, 1, 0, 0, 0}, -5, -5, "-00:00:05"},
     {"-3725 s", 7, {0, 1, 0, 0, 0}, -3725, -3725, "-01:02:05"},
-    {"most negative", 5, {0, 1, 0, 0, 0}, kMostNegative, kMostNegative, "-596523:14:08"},
+    {"most negative", 5, {0, 1, 0, 0, 0}, kMostNegative, kMostNegative, "-596523:14:08", "-24,855 days 03:14:08"},
 };
 
 CallRecord time_record(const TimeCase& c) {
@@ -64,11 +65,11 @@ TEST(ExportTime, TextOfTheSecondsInEveryFormat) {
               std::string::npos)
         << c.what << json;
     const std::string page = format_records(records, ExportFormat::kHtml, "t.dat");
-    EXPECT_NE(page.find(std::string("<td data-field=\"time\">") + c.text + "</td>"),
-              std::string::npos)
+    const std::string page_text = c.page ? c.page : c.text;
+    EXPECT_NE(page.find("<td data-field=\"time\">" + page_text + "</td>"), std::string::npos)
         << c.what;
     if (c.result == 1) {
-      EXPECT_NE(page.find(std::string("<td data-field=\"connect-time\">") + c.text + "</td>"),
+      EXPECT_NE(page.find("<td data-field=\"connect-time\">" + page_text + "</td>"),
                 std::string::npos)
           << c.what;
     }
@@ -145,8 +146,9 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   EXPECT_EQ(year.front().label, "Jan 1");
   EXPECT_EQ(year.front().range, "Jan 1 to Jan 7");
   EXPECT_EQ(year.front().totals.attempts(), 7);
-  EXPECT_EQ(year.back().label, "Dec 30");
-  EXPECT_EQ(year.back().range, "Dec 30 to Dec 31");
+  // The last week of the year has two days, and says so.
+  EXPECT_EQ(year.back().label, "Dec 30, 2 days");
+  EXPECT_EQ(year.back().range, "Dec 30 to Dec 31 (2 days)");
   EXPECT_EQ(year.back().totals.attempts(), 2);
 
   // 61 dates over New Year, some weeks empty, and the unnamed month last.
@@ -165,8 +167,10 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"Dec 1", "Dec 8", "Dec 15", "Dec 22", "Dec 29",
                                               "Jan 5", "Jan 12", "Jan 19", "Jan 26", "Feb 2",
-                                              "Feb 9", "Feb 16", "Feb 23", "???"}));
+                                              "Feb 9", "Feb 16", "Feb 23, 6 days", "???"}));
   EXPECT_EQ(bars[4].range, "Dec 29 to Jan 4");
+  // The span ends on Feb 28: its last week is cut there.
+  EXPECT_EQ(bars[12].range, "Feb 23 to Feb 28 (6 days)");
   EXPECT_EQ(bars[5].totals.attempts(), 0);
   EXPECT_EQ(attempts, 61);
 }

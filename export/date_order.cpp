@@ -34,8 +34,9 @@ std::string date_text(int month, int day) {
 }
 
 std::string date_words(int month, int day) {
-  if (month < 0 || month >= 12) return "an unknown date";
-  if (day < 1 || day > kMonthDays[month]) return std::string("an unknown day of ") + month_names[month];
+  if (day < 1 || day > kMonthDays[month]) {
+    return std::string("an unknown day of ") + month_names[month];
+  }
   return date_text(month, day);
 }
 

@@ -70,6 +70,19 @@ bool check_ahead(const std::vector<std::string>& inputs, std::string& error) {
   return true;
 }
 
+// The records of the inputs but the last that are regular files, by their
+// sizes: the records the check for repeats will remember.
+std::size_t records_to_remember(const std::vector<std::string>& inputs) {
+  std::size_t records = 0;
+  for (std::size_t i = 0; i + 1 < inputs.size(); ++i) {
+    struct stat status {};
+    if (inputs[i] != "-" && ::stat(inputs[i].c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      records += static_cast<std::size_t>(status.st_size) / kCallRecordSize;
+    }
+  }
+  return records;
+}
+
 // Formats every record of every input into the target, each record that
 // repeats an earlier input left out and told of in warnings. False with
 // error set.
@@ -79,6 +92,7 @@ bool export_records(const ExportOptions& options, OutputTarget& target,
   for (const std::string& input : options.inputs) names.push_back(input_display_name(input.c_str()));
   RecordFormatter formatter(options.format, options.inputs, names);
   RepeatCheck repeats;
+  repeats.reserve(records_to_remember(options.inputs));
   std::string text;
   formatter.begin(text);
   for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {

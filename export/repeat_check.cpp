@@ -27,40 +27,42 @@ std::uint64_t record_hash(std::string_view bytes) {
 
 std::optional<std::uint32_t> RepeatCheck::earlier_input(std::string_view bytes,
                                                         std::uint32_t file, bool remember) {
-  if (hashes_.empty()) {
+  if (slots_.empty()) {
     if (!remember) return std::nullopt;
-    grow();
+    reserve(1);
   }
   const std::uint64_t hash = record_hash(bytes);
-  const std::size_t mask = hashes_.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  for (; hashes_[slot] != 0; slot = (slot + 1) & mask) {
-    if (hashes_[slot] == hash) {
-      if (inputs_[slot] < file) return inputs_[slot];
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  for (; slots_[at].hash() != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash() == hash) {
+      if (slots_[at].input < file) return slots_[at].input;
       return std::nullopt;
     }
   }
   if (!remember) return std::nullopt;
-  hashes_[slot] = hash;
-  inputs_[slot] = file;
-  // At most three quarters full, so a probe ends soon.
-  if (++used_ * 4 > hashes_.size() * 3) grow();
+  slots_[at] = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32), file};
+  if (++used_ * 4 > slots_.size() * 3) rehash(slots_.size() * 2);
   return std::nullopt;
 }
 
-void RepeatCheck::grow() {
-  std::vector<std::uint64_t> hashes(hashes_.empty() ? 1024 : hashes_.size() * 2, 0);
-  std::vector<std::uint32_t> inputs(hashes.size());
-  const std::size_t mask = hashes.size() - 1;
-  for (std::size_t i = 0; i < hashes_.size(); ++i) {
-    if (hashes_[i] == 0) continue;
-    std::size_t slot = static_cast<std::size_t>(hashes_[i]) & mask;
-    while (hashes[slot] != 0) slot = (slot + 1) & mask;
-    hashes[slot] = hashes_[i];
-    inputs[slot] = inputs_[i];
+void RepeatCheck::reserve(std::size_t records) {
+  // At most three quarters full, so a probe ends soon.
+  std::size_t slots = 1024;
+  while (slots / 4 * 3 < records) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
+void RepeatCheck::rehash(std::size_t size) {
+  std::vector<Slot> slots(size, Slot{0, 0, 0});
+  const std::size_t mask = size - 1;
+  for (const Slot& slot : slots_) {
+    if (slot.hash() == 0) continue;
+    std::size_t at = static_cast<std::size_t>(slot.hash()) & mask;
+    while (slots[at].hash() != 0) at = (at + 1) & mask;
+    slots[at] = slot;
   }
-  hashes_ = std::move(hashes);
-  inputs_ = std::move(inputs);
+  slots_ = std::move(slots);
 }
 
 std::vector<std::string> repeat_warnings(const std::string& name, std::size_t records,

@@ -3,7 +3,8 @@
 // archived twice) stand for the same attempts, so the later copy is left
 // out. Only a 64-bit hash of each record is kept, with the input that first
 // held it, in an open-addressing table kept at most three quarters full:
-// 12 bytes a slot, 16 to 32 bytes a record remembered.
+// 12 bytes a slot (the hash and the input side by side, one cache line to
+// look at), 16 to 32 bytes a record remembered.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,19 @@ class RepeatCheck {
   std::optional<std::uint32_t> earlier_input(std::string_view bytes, std::uint32_t file,
                                              bool remember);
 
- private:
-  void grow();
+  // Makes room for records to be remembered without growing on the way.
+  void reserve(std::size_t records);
 
-  std::vector<std::uint64_t> hashes_;  // 0 for an empty slot
-  std::vector<std::uint32_t> inputs_;  // the input that first held the record
+ private:
+  struct Slot {
+    std::uint32_t hash_low, hash_high;  // 0 and 0 for an empty slot
+    std::uint32_t input;                // the input that first held the record
+    std::uint64_t hash() const { return std::uint64_t{hash_high} << 32 | hash_low; }
+  };
+
+  void rehash(std::size_t slots);
+
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
 

@@ -175,6 +175,32 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   EXPECT_EQ(attempts, 61);
 }
 
+// The page's heading names the dates of no known month or day in words.
+TEST(ExportDates, HeadingReadsUnknownDatesAsText) {
+  const struct {
+    std::vector<std::pair<int, int>> month_days;
+    const char* heading;
+  } cases[] = {
+      {{{0, 5}, {12, 0}}, "Jan 5 and an unknown date"},
+      {{{12, 3}}, "an unknown date"},
+      {{{12, 0}, {12, 7}}, "2 unknown dates"},
+      {{{0, 0}, {2, 3}}, "an unknown day of Jan to Mar 3"},
+      {{{1, 30}, {12, 1}}, "an unknown day of Feb and an unknown date"},
+  };
+  for (const auto& c : cases) {
+    std::vector<CallRecord> records;
+    for (auto [month, day] : c.month_days) {
+      const Stamp stamp{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), 1, 0, 0};
+      records.push_back(make_call(1, 2, 3, stamp, stamp, 2));
+      records.back().count = 1;
+    }
+    const std::string page = format_records(records, ExportFormat::kHtml, "t.dat");
+    EXPECT_NE(page.find(std::string("<strong id=\"dates\">") + c.heading + "</strong>"),
+              std::string::npos)
+        << c.heading << "\n" << page.substr(page.find("id=\"dates\""), 80);
+  }
+}
+
 TEST(ExportChart, AxisTicksAreFewAndRound) {
   using Ticks = std::vector<std::int64_t>;
   EXPECT_EQ(axis_ticks(0), (Ticks{0, 1}));

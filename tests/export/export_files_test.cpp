@@ -65,16 +65,24 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
 }
 
 // A bad file among several is named in its line, and nothing is written:
-// neither to standard output nor over an earlier file, in any format.
+// neither to standard output nor over an earlier file, in any format. The
+// first file's rows (about 150 KB of CSV) would fill the output's first
+// pieces, were the files not checked before anything is written. A file
+// whose length is not a whole number of records gets the length line, even
+// when its first record is bad too.
 TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
   ScratchDir dir;
-  write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)));
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += record_bytes(busy(1 + i % 1000, 1 + i / 1000, 2, 10));
+  write_file(dir.path / "a.dat", many);
   write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 1, 10)) + record_bytes(busy(3, 2, 0, 10)));
   write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 2, 10)) + "xy");
+  write_file(dir.path / "d.dat", record_bytes(busy(3, 1, 0, 10)) + "xy");
   write_file(dir.path / "out.csv", "earlier export");
   const std::pair<const char*, const char*> bad[] = {
       {"b.dat", "pav-export: b.dat: record 2: count 0 is below 1\n"},
       {"c.dat", "pav-export: c.dat: 32 bytes is not a whole number of 30-byte records\n"},
+      {"d.dat", "pav-export: d.dat: 32 bytes is not a whole number of 30-byte records\n"},
       {"none.dat", "pav-export: cannot open none.dat: No such file or directory\n"}};
   for (const auto& [second, message] : bad) {
     for (const char* format : {"csv", "json", "html"}) {
@@ -82,7 +90,7 @@ TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
       ExportRun run = run_export(dir.path, {format_option, "a.dat", second, "a.dat"});
       EXPECT_EQ(run.status, 1) << second << format;
       EXPECT_EQ(run.err, message) << format;
-      EXPECT_EQ(run.out, "") << second << format;
+      EXPECT_EQ(run.out.size(), 0u) << second << format;
       run = run_export(dir.path, {format_option, "-o", "out.csv", "a.dat", second});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(read_file(dir.path / "out.csv"), "earlier export") << second << format;

@@ -198,8 +198,8 @@ std::string share_trend_svg(const std::vector<ChartBar>& bars, const char* colou
     }
     const std::int64_t connects = bar.totals.counts[kConnect];
     const std::string x = std::to_string(columns.middle(c));
-    const std::string y =
-        number(base - scale * static_cast<double>(connects) * 100.0 / static_cast<double>(attempts));
+    const double share = static_cast<double>(connects) * 100.0 / static_cast<double>(attempts);
+    const std::string y = number(base - scale * share);
     line += (line.empty() ? "" : " ") + x + "," + y;
     points += "<circle class=\"point\" cx=\"" + x + "\" cy=\"" + y + "\" r=\"3\" fill=\"" +
               colour + "\"><title>" + html_escape(bar.range) + ": Connect " +

@@ -89,7 +89,9 @@ std::size_t records_to_remember(const std::vector<std::string>& inputs) {
 bool export_records(const ExportOptions& options, OutputTarget& target,
                     std::vector<std::string>& warnings, std::string& error) {
   std::vector<std::string> names;
-  for (const std::string& input : options.inputs) names.push_back(input_display_name(input.c_str()));
+  for (const std::string& input : options.inputs) {
+    names.push_back(input_display_name(input.c_str()));
+  }
   RecordFormatter formatter(options.format, options.inputs, names);
   RepeatCheck repeats;
   repeats.reserve(records_to_remember(options.inputs));

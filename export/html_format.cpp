@@ -80,8 +80,9 @@ std::string dates_covered(const std::vector<DateTotals>& dates) {
     if (calendar_day(date.month, date.day) >= 0) known.push_back(&date);
   }
   const std::size_t unknown = dates.size() - known.size();
-  const std::string unknown_text =
-      unknown == 1 ? "an unknown date" : grouped(static_cast<std::int64_t>(unknown)) + " unknown dates";
+  const std::string unknown_text = unknown == 1 ? "an unknown date"
+                                                 : counted(static_cast<std::int64_t>(unknown),
+                                                           "unknown date");
   if (known.empty()) return unknown_text;
   std::string text = date_words(known.front()->month, known.front()->day);
   if (known.size() > 1) text += " to " + date_words(known.back()->month, known.back()->day);
@@ -162,7 +163,9 @@ std::string node_table(const char* id, const NodeRanking& ranking, bool with_con
   html += "<th>Busy</th><th>No answer</th><th>No carrier</th><th>Other outcomes</th>";
   if (with_connects) html += "<th>Connect time</th>";
   html += "</tr></thead><tbody>";
-  for (const NodeRow& row : ranking.shown) html += "<tr>" + node_cells(row, with_connects) + "</tr>";
+  for (const NodeRow& row : ranking.shown) {
+    html += "<tr>" + node_cells(row, with_connects) + "</tr>";
+  }
   html += "</tbody>";
   if (ranking.nodes > ranking.shown.size()) {
     NodeRow rest = ranking.rest;

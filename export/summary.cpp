@@ -103,25 +103,31 @@ void PageSums::add(const CallRecord& record) {
 
 NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
   const NodeSums& sums = nodes_[place];
-  std::int64_t counts[5];
   const auto carried = carries_.find(place);
-  for (std::size_t i = 0; i < 5; ++i) {
+  const auto count = [&](std::size_t i) {
     const std::int64_t carry = carried == carries_.end() ? 0 : carried->second[i];
-    counts[i] = carry << 32 | sums.counts[i];
-  }
-  std::string address;
+    return carry << 32 | sums.counts[i];
+  };
+  NodeRow row;
   if (with_address) {
-    address = std::to_string(sums.zone) + ":" + std::to_string(sums.net) + "/" +
-              std::to_string(sums.node);
+    row.address = std::to_string(sums.zone) + ":" + std::to_string(sums.net) + "/" +
+                  std::to_string(sums.node);
   }
-  return NodeRow{std::move(address), counts[0], counts[1], counts[2], counts[3], counts[4], sums.connect_seconds};
+  row.connects = count(0);
+  row.busy = count(1);
+  row.no_answer = count(2);
+  row.no_carrier = count(3);
+  row.other = count(4);
+  row.connect_seconds = sums.connect_seconds;
+  return row;
 }
 
 std::vector<DateTotals> PageSums::dates() const {
   std::vector<DateTotals> dates;
   for (std::size_t key = 0; key < dates_.size(); ++key) {
     if (dates_[key].attempts() == 0) continue;
-    dates.push_back(DateTotals{static_cast<int>(key / 256), static_cast<int>(key % 256), dates_[key]});
+    const int month = static_cast<int>(key / 256), day = static_cast<int>(key % 256);
+    dates.push_back(DateTotals{month, day, dates_[key]});
   }
   return dates;
 }

@@ -83,7 +83,8 @@ void check_formats(const std::vector<CallRecord>& records) {
   const std::string csv = format_records(records, ExportFormat::kCsv, "fuzz.dat");
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  FUZZ_CHECK(lines == n + 1 && ends_with(csv, "\r\n"), "CSV lines are not the records and the header");
+  FUZZ_CHECK(lines == n + 1 && ends_with(csv, "\r\n"),
+             "CSV lines are not the records and the header");
   const std::string json = format_records(records, ExportFormat::kJson, "fuzz.dat");
   FUZZ_CHECK(starts_with(json, "[") && ends_with(json, "]\n"), "JSON is not one array");
   std::size_t objects = 0;

@@ -38,7 +38,8 @@ std::int64_t json_counts(const std::string& json) {
 // The attempts of the CSV's count column, the ninth.
 std::int64_t csv_counts(const std::string& csv) {
   std::int64_t sum = 0;
-  for (std::size_t line = csv.find("\r\n") + 2; line < csv.size(); line = csv.find("\r\n", line) + 2) {
+  const std::size_t header_end = csv.find("\r\n") + 2;
+  for (std::size_t line = header_end; line < csv.size(); line = csv.find("\r\n", line) + 2) {
     std::size_t at = line;
     for (int comma = 0; comma < 8; ++comma) at = csv.find(',', at) + 1;
     sum += std::stoll(csv.substr(at));

@@ -13,7 +13,6 @@
 #include "export/page_text.h"
 #include "export/record_formatter.h"
 #include "export/text_append.h"
-#include "export/text_append.h"
 #include "support/call_text.h"
 
 namespace {
@@ -37,11 +36,13 @@ const TimeCase kTimeCases[] = {
     {"359,999 s", 4, {0, 1, 0, 0, 0}, 359999, 359999, "99:59:59"},
     {"360,000 s", 2, {0, 1, 0, 0, 0}, 360000, 360000, "100:00:00", "4 days 04:00:00"},
     {"Connect 145:57:16", 1, {0, 1, 145, 57, 16}, 0, 525436, "145:57:16", "6 days 01:57:16"},
-    {"largest Connect clock", 1, {0, 1, 65535, 65535, 65535}, 0, 239923635, "66645:27:15", "2,776 days 21:27:15"},
+    {"largest Connect clock", 1, {0, 1, 65535, 65535, 65535}, 0, 239923635, "66645:27:15",
+     "2,776 days 21:27:15"},
     {"Connect 00:83:44", 1, {0, 1, 0, 83, 44}, 0, 5024, "01:23:44"},
     {"-5 s", 2, {0, 1, 0, 0, 0}, -5, -5, "-00:00:05"},
     {"-3725 s", 7, {0, 1, 0, 0, 0}, -3725, -3725, "-01:02:05"},
-    {"most negative", 5, {0, 1, 0, 0, 0}, kMostNegative, kMostNegative, "-596523:14:08", "-24,855 days 03:14:08"},
+    {"most negative", 5, {0, 1, 0, 0, 0}, kMostNegative, kMostNegative, "-596523:14:08",
+     "-24,855 days 03:14:08"},
 };
 
 CallRecord time_record(const TimeCase& c) {
@@ -173,6 +174,35 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   EXPECT_EQ(bars[12].range, "Feb 23 to Feb 28 (6 days)");
   EXPECT_EQ(bars[5].totals.attempts(), 0);
   EXPECT_EQ(attempts, 61);
+}
+
+// A node's sums stay exact past 2^32 attempts, and the nodes rank by
+// attempts, equal ones in the order first read, the rest summed in one row.
+TEST(ExportNodes, SumsPastTwoToThe32AndRanking) {
+  PageSums sums;
+  CallRecord record = make_call(1, 2, 3, {0, 1, 9, 0, 0}, {0, 1, 9, 0, 20}, 2);
+  record.duration = 20;
+  record.count = 32767;
+  constexpr std::int64_t kRecords = 131080;  // 131080 * 32767 = 2^32 + 131064
+  for (std::int64_t i = 0; i < kRecords; ++i) sums.add(record);
+  for (int node : {7, 5, 7, 6}) {
+    CallRecord other = make_call(1, 2, node, {0, 2, 9, 0, 0}, {0, 2, 9, 0, 20}, 1);
+    other.count = 2;
+    sums.add(other);
+  }
+  const NodeRanking top = sums.ranked_nodes(2, false);
+  ASSERT_EQ(top.shown.size(), 2u);
+  EXPECT_EQ(top.nodes, 4u);
+  EXPECT_EQ(top.shown[0].address, "1:2/3");
+  EXPECT_EQ(top.shown[0].busy, kRecords * 32767);
+  EXPECT_EQ(top.shown[0].connect_seconds, 0);
+  EXPECT_EQ(top.shown[1].address, "1:2/7");
+  EXPECT_EQ(top.shown[1].connects, 4);
+  EXPECT_EQ(top.rest.attempts(), 4);  // 1:2/5 and 1:2/6, in the order read
+  const NodeRanking silent = sums.ranked_nodes(100, true);
+  ASSERT_EQ(silent.shown.size(), 1u);
+  EXPECT_EQ(silent.shown[0].busy, kRecords * 32767);
+  EXPECT_EQ(sums.ranked_nodes(3, false).shown[2].address, "1:2/5");
 }
 
 // The page's heading names the dates of no known month or day in words.

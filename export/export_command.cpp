@@ -1,6 +1,7 @@
 // pav-export's run; see export_command.h.
 #include "export/export_command.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "export/dat_input.h"
 #include "export/export_options.h"
 #include "export/output_target.h"
+#include "export/repeat_check.h"
 
 namespace {
 
@@ -59,39 +61,73 @@ std::optional<ExportError> check_ahead(FileSystem& files, const std::vector<std:
   return std::nullopt;
 }
 
-// Formats every record of every input into the target.
+// The records of the inputs but the last that are regular files, by their
+// sizes: the records the check for repeats will remember.
+std::size_t records_to_remember(FileSystem& files, const std::vector<std::string>& inputs) {
+  std::size_t records = 0;
+  for (std::size_t i = 0; i + 1 < inputs.size(); ++i) {
+    if (inputs[i] == "-") continue;
+    const std::optional<FileStatus> status = regular_file_at(files, inputs[i]);
+    if (status) records += static_cast<std::size_t>(status->size) / kCallRecordSize;
+  }
+  return records;
+}
+
+// Formats every record of every input into the target, each record that
+// repeats an earlier input left out and told of in warnings.
 std::optional<ExportError> export_records(FileSystem& files, const ExportOptions& options,
-                                          OutputTarget& target) {
-  std::vector<std::string> sources;
-  for (const std::string& input : options.inputs) sources.push_back(input_display_name(input.c_str()));
-  RecordFormatter formatter(options.format, std::move(sources));
+                                          OutputTarget& target,
+                                          std::vector<std::string>& warnings) {
+  std::vector<std::string> names;
+  for (const std::string& input : options.inputs) {
+    names.push_back(input_display_name(input.c_str()));
+  }
+  RecordFormatter formatter(options.format, options.inputs, names);
+  RepeatCheck repeats;
+  repeats.reserve(records_to_remember(files, options.inputs));
   std::string text;
   formatter.begin(text);
-  for (const std::string& input : options.inputs) {
+  for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
     DatReader reader;
-    if (std::optional<ExportError> error = reader.open(files, input.c_str())) return error;
+    if (std::optional<ExportError> error = reader.open(files, options.inputs[input].c_str())) {
+      return error;
+    }
+    // The last input's records are only looked up: no later input can repeat them.
+    const bool remember = input + 1 < options.inputs.size();
+    std::vector<std::size_t> repeated(input, 0);
+    std::size_t records = 0;
     CallRecord record;
     DatStep step;
     while ((step = reader.next(record)) == DatStep::kRecord) {
-      formatter.add(record, text);
+      ++records;
+      if (const auto earlier = repeats.earlier_input(reader.record_bytes(), input, remember)) {
+        ++repeated[*earlier];
+        continue;
+      }
+      formatter.add(record, input, text);
       if (text.size() >= kPieceSize) {
         if (std::optional<ExportError> error = target.write(text)) return error;
         text.clear();
       }
     }
     if (step == DatStep::kFault) return reader.error();
+    for (std::string& line : repeat_warnings(names[input], records, repeated, names)) {
+      warnings.push_back(std::move(line));
+    }
   }
   formatter.finish(text);
   if (std::optional<ExportError> error = target.write(text)) return error;
   return target.commit();
 }
 
-// The run once the command line is read: the checks, then the export.
-std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options) {
+// The run once the command line is read: the checks, then the export; the
+// warnings of repeated records are gathered on the way.
+std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options,
+                                      std::vector<std::string>& warnings) {
   if (std::optional<ExportError> error = check_ahead(files, options.inputs)) return error;
   OutputTarget target(files);
   if (std::optional<ExportError> error = target.open(options.output)) return error;
-  return export_records(files, options, target);
+  return export_records(files, options, target, warnings);
 }
 
 }  // namespace
@@ -104,7 +140,9 @@ int run_export(int argc, char** argv, FileSystem& files) {
     std::fprintf(stderr, "pav-export: the output %s is the input\n", options.output.c_str());
     return kExitBadCommandLine;
   }
-  const std::optional<ExportError> error = export_all(files, options);
+  std::vector<std::string> warnings;
+  const std::optional<ExportError> error = export_all(files, options, warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!error) return kExitDone;
   std::fprintf(stderr, "%s\n", error_line(*error).c_str());
   return kExitBadInput;

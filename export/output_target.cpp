@@ -47,5 +47,10 @@ bool OutputTarget::commit(std::string& error) {
     error = failure(failed);
     return false;
   }
+  if (const int failed = file_.folder_sync_error(); failed != 0) {
+    error = "Error " + std::to_string(failed) + " syncing the folder of " + name_ + ": " +
+            std::strerror(failed) + "\n";
+    return false;
+  }
   return true;
 }

@@ -76,14 +76,43 @@ struct Fault {
   bool data_written;       // pav.dat is the new one, else the earlier one
 };
 
-void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
+// The options with the temporary files named, as on a file system without
+// unnamed files.
+ChildOptions with_named_files(ChildOptions options) {
+  if (options.env.empty()) options.env = fault_env("none:0");
+  options.env.push_back("PAV_FAULT_NAMED=1");
+  return options;
+}
 
-class OutputFault : public testing::TestWithParam<Fault> {};
+// Each fault with unnamed and with named temporary files.
+struct FaultCase {
+  Fault fault;
+  bool named;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.fault.name << (c.named ? "Named" : "");
+}
+
+std::vector<FaultCase> in_both_modes(const std::vector<Fault>& faults) {
+  std::vector<FaultCase> cases;
+  for (bool named : {false, true}) {
+    for (const Fault& fault : faults) {
+      // A named temporary file is renamed, never linked.
+      if (named && std::string(fault.name).find("Link") != std::string::npos) continue;
+      cases.push_back({fault, named});
+    }
+  }
+  return cases;
+}
+
+class OutputFault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(OutputFault, PrintsItsLineAndLeavesTheEarlierFile) {
-  const Fault& c = GetParam();
+  const Fault& c = GetParam().fault;
   const RunFolder folder;
-  const ChildRun run = folder.run(c.options);
+  const ChildRun run =
+      folder.run(GetParam().named ? with_named_files(c.options) : c.options);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, clean_run().output + c.error_line);
   EXPECT_EQ(read_file(folder.dir.path / "pav.dat"),
@@ -97,7 +126,7 @@ const char kReportEio[] = "Error 5 writing PAV.DLY: Input/output error\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, OutputFault,
-    testing::Values(
+    testing::ValuesIn(in_both_modes({
         Fault{"DataFileSizeLimit", {.file_size_limit = 100}, 3,
               "Error 27 writing pav.dat: File too large\n\n", false},
         Fault{"ReportFileSizeLimit", {.file_size_limit = 1000}, 5,
@@ -111,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ReportSync", {.env = fault_env("fsync:5", 2)}, 5, kReportEio, true},
         Fault{"ReportClose", {.env = fault_env("close:5", 2)}, 5, kReportEio, true},
         Fault{"ReportRename", {.env = fault_env("rename:28", 2)}, 5,
-              "Error 28 writing PAV.DLY: No space left on device\n\n", true}));
+              "Error 28 writing PAV.DLY: No space left on device\n\n", true},
+        Fault{"DataLink", {.env = fault_env("link:28", 1)}, 3,
+              "Error 28 writing pav.dat: No space left on device\n\n", false}})));
 
 // Short and interrupted writes are continued: the files are those of a clean run.
 TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
@@ -128,32 +159,77 @@ TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
   }
 }
 
-// A failed sync of the folder comes after the rename: the new pav.dat stands,
-// but the run does not call a write that may not last a success.
-TEST(OutputFaults, FolderSyncFailureIsReported) {
-  const RunFolder folder;
-  const ChildRun run = folder.run({.env = fault_env("dirsync:5", 1)});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, clean_run().output + kDataEio);
-  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
-  EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport);
-  EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+// A failed sync of the folder comes after the rename: the new file stands and
+// the run goes on as after a written one, but does not end as a success.
+TEST(OutputFaults, FolderSyncFailureSaysTheNewFileIsInPlace) {
+  struct Case {
+    int nth;
+    int status;
+    const char* line;
+  };
+  for (const Case& c : {Case{1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
+                        Case{2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"}}) {
+    for (bool named : {false, true}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run({.env = fault_env("dirsync:5", c.nth, named)});
+      EXPECT_EQ(run.status, c.status) << c.nth << named;
+      EXPECT_EQ(run.out, clean_run().output + c.line) << c.nth << named;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << c.nth << named;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << c.nth << named;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << c.nth << named;
+    }
+  }
 }
 
-// Each ending signal that comes while a temporary file exists removes it and
-// ends the run by that signal.
+// Each signal whose default action ends the program, when it comes while a
+// named temporary file exists, removes it and ends the run by that signal.
+// An unnamed file leaves nothing even after SIGKILL.
 TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  struct Case {
+    int signal_number;
+    bool named;
+  };
+  std::vector<Case> cases = {{SIGKILL, false}, {SIGTERM, false}};
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
+    cases.push_back({signal_number, true});
+  }
+  for (const Case& c : cases) {
     for (int nth : {1, 2}) {
       const RunFolder folder;
-      const ChildRun run =
-          folder.run({.env = fault_env("signal:" + std::to_string(signal_number), nth)});
-      EXPECT_EQ(run.signal, signal_number) << nth;
+      const ChildRun run = folder.run(
+          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)});
+      const std::string where = std::to_string(c.signal_number) + " " + std::to_string(nth);
+      EXPECT_EQ(run.signal, c.signal_number) << where;
       EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
-          << signal_number << " " << nth;
-      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << signal_number;
-      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << signal_number << " " << nth;
+          << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
+  }
+}
+
+// Standard output that cannot be written: both files are written as usual,
+// one line on standard error says so, and the status is 6 where it would
+// have been 0; a failure of a file keeps its own status.
+TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
+  {
+    const RunFolder folder;
+    const ChildRun run = folder.run({.env = fault_env("stdout:28")});
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+    EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report);
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+  }
+  {
+    const RunFolder folder;
+    fs::remove(folder.dir.path / "PAV.DLY");
+    fs::create_directory(folder.dir.path / "PAV.DLY");
+    const ChildRun run = folder.run({.env = fault_env("stdout:5")});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.err, "pav: standard output: Input/output error\n");
   }
 }
 

@@ -36,10 +36,8 @@ TEST(ReplacedFile, StreamedChunksReplaceTheTargetOnlyOnCommit) {
   expected += large;
   ASSERT_EQ(file.write(large.data(), large.size()), 0);
   EXPECT_EQ(read_file(target), "earlier");
-  const std::vector<std::string> names = names_in(dir.path);
-  ASSERT_EQ(names.size(), 2u);
-  const std::string& temporary = names[0] == "out.txt" ? names[1] : names[0];
-  EXPECT_LT(temporary.size(), 16u) << temporary;
+  // The file being written has no name: nothing is left should the test die.
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.txt"});
   EXPECT_EQ(file.commit(), 0);
   EXPECT_EQ(read_file(target), expected);
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.txt"});
@@ -71,7 +69,7 @@ TEST(ReplacedFile, UncommittedAbandonedOrMovedFilesLeaveTheTarget) {
     ReplacedFile third;
     ASSERT_EQ(third.open(target.c_str()), 0);
     third = std::move(second);  // the file third held goes
-    EXPECT_EQ(names_in(dir.path).size(), 2u);
+    EXPECT_EQ(names_in(dir.path), just_the_target);
     ASSERT_EQ(third.write("moved", 5), 0);
     EXPECT_EQ(third.commit(), 0);
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,25 +25,27 @@ struct FileId {
   ino_t inode;
 };
 
-// The regular file at the name (symlinks followed), or at standard input for "-".
-std::optional<FileId> regular_file_at(const std::string& name) {
+// The regular file at the name (symlinks followed), or at the descriptor for "-".
+std::optional<FileId> regular_file_at(const std::string& name, int standard_fd) {
   struct stat status {};
-  const int got = name == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(name.c_str(), &status);
+  const int got = name == "-" ? ::fstat(standard_fd, &status) : ::stat(name.c_str(), &status);
   if (got != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return FileId{status.st_dev, status.st_ino};
 }
 
-// True when the output names a regular file that is also one of the inputs.
+// The input that the output is, when the output is a regular file that is
+// also one of the inputs; standard output sent to a file counts as well.
 // Devices and pipes may be both: reading one does not harm writing the other.
-bool output_is_an_input(const ExportOptions& options) {
-  if (OutputTarget::is_standard_output(options.output)) return false;
-  const std::optional<FileId> output = regular_file_at(options.output);
-  if (!output) return false;
+const std::string* input_that_is_the_output(const ExportOptions& options) {
+  const std::string output_name =
+      OutputTarget::is_standard_output(options.output) ? "-" : options.output;
+  const std::optional<FileId> output = regular_file_at(output_name, STDOUT_FILENO);
+  if (!output) return nullptr;
   for (const std::string& input : options.inputs) {
-    const std::optional<FileId> file = regular_file_at(input);
-    if (file && file->device == output->device && file->inode == output->inode) return true;
+    const std::optional<FileId> file = regular_file_at(input, STDIN_FILENO);
+    if (file && file->device == output->device && file->inode == output->inode) return &input;
   }
-  return false;
+  return nullptr;
 }
 
 // Reads the leading inputs that are regular files through once, checking
@@ -93,16 +96,9 @@ bool export_records(const ExportOptions& options, OutputTarget& target, std::str
   return target.write(text, error) && target.commit(error);
 }
 
-}  // namespace
-
-int run_export(int argc, char** argv) {
-  const ParsedCommandLine parsed = parse_command_line(argc, argv);
-  if (parsed.status) return *parsed.status;
-  const ExportOptions& options = parsed.options;
-  if (output_is_an_input(options)) {
-    std::fprintf(stderr, "pav-export: the output %s is the input\n", options.output.c_str());
-    return kExitBadCommandLine;
-  }
+// Checks the inputs ahead, then writes the export. A failed allocation
+// unwinds through here, so the target's temporary file is removed.
+int export_all(const ExportOptions& options) {
   std::string error;
   OutputTarget target;
   if (check_ahead(options.inputs, error) && target.open(options.output, error) &&
@@ -111,4 +107,25 @@ int run_export(int argc, char** argv) {
   }
   std::fprintf(stderr, "%s\n", error.c_str());
   return kExitBadInput;
+}
+
+}  // namespace
+
+int run_export(int argc, char** argv) {
+  try {
+    const ParsedCommandLine parsed = parse_command_line(argc, argv);
+    if (parsed.status) return *parsed.status;
+    const ExportOptions& options = parsed.options;
+    if (const std::string* input = input_that_is_the_output(options)) {
+      const std::string output =
+          OutputTarget::is_standard_output(options.output) ? "-" : options.output;
+      std::fprintf(stderr, "pav-export: the output %s is the input %s\n", output.c_str(),
+                   input->c_str());
+      return kExitBadCommandLine;
+    }
+    return export_all(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pav-export: out of memory\n");
+    return kExitBadInput;
+  }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 std::string OutputTarget::failure(int error_number) const {
+  if (error_number == ENOMEM) return "pav-export: out of memory";
   return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
          ": " + std::strerror(error_number);
 }

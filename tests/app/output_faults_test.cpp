@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "support/call_text.h"
 #include "support/child_run.h"
+#include "support/export_run.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +233,88 @@ TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.err, "pav: standard output: Input/output error\n");
   }
+}
+
+// Memory that cannot be had, from the first large allocation on or later,
+// with the log read from a file and from a pipe by one thread or many: the
+// run either writes what a clean run writes, on fewer threads, or ends with
+// the read error's line for ENOMEM and status 3, the earlier files left as
+// they were, and pav-export either exports or says it is out of memory.
+// Never an abort.
+TEST(OutputFaults, MemoryThatCannotBeHad) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  while (log.size() < 3 * 1024 * 1024) log += sample;
+  write_file(d / "test.log", log);
+  const ChildRun clean = folder.run();
+  ASSERT_EQ(clean.status, 0);
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  const std::string read_error = "fgets error (12): Cannot allocate memory\n\n";
+  int failed_runs = 0;
+  for (const char* threads : {"1", "3", "16"}) {
+    for (const char* source : {"test.log", "-"}) {
+      for (int allocations : {0, 1, 2, 4, 40}) {
+        write_file(d / "pav.dat", kEarlierData);
+        write_file(d / "PAV.DLY", kEarlierReport);
+        ChildOptions options{.env = fault_env("alloc:" + std::to_string(allocations))};
+        options.env.push_back(std::string("PAV_THREADS=") + threads);
+        const std::string command =
+            std::string("exec '" PAV_BINARY "' -l ") + source + " < test.log";
+        const ChildRun run = run_child(d, "/bin/sh", {"-c", command}, options);
+        const std::string where =
+            std::string(threads) + " " + source + " " + std::to_string(allocations);
+        if (run.status == 0) {
+          EXPECT_EQ(run.out, clean.out) << where;
+          EXPECT_EQ(read_file(d / "pav.dat"), data) << where;
+          EXPECT_EQ(read_file(d / "PAV.DLY"), report) << where;
+        } else {
+          ++failed_runs;
+          EXPECT_EQ(run.status, 3) << where << run.err;
+          EXPECT_NE(run.out.find(read_error), std::string::npos) << where << run.out;
+          EXPECT_EQ(read_file(d / "pav.dat"), kEarlierData) << where;
+          EXPECT_EQ(read_file(d / "PAV.DLY"), kEarlierReport) << where;
+        }
+        EXPECT_EQ(names_in(d), kJustTheFiles) << where;
+      }
+    }
+  }
+  EXPECT_GT(failed_runs, 0);
+  std::string records;
+  for (int node = 0; node < 5000; ++node) {
+    CallRecord record = make_call(1, 2, node, {0, 1, 9, 0, 0}, {0, 1, 9, 0, 10}, 2);
+    record.count = 1;
+    records += record_bytes(record);
+  }
+  write_file(d / "pav.dat", records);
+  const ChildRun csv = run_child(d, PAV_EXPORT_BINARY, {});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_GT(csv.out.size(), 128u * 1024);
+  int out_of_memory = 0;
+  for (const char* format : {"csv", "html"}) {
+    for (int allocations : {0, 1, 2, 4, 40}) {
+      write_file(d / "out.txt", kEarlierReport);
+      const ChildRun run =
+          run_child(d, PAV_EXPORT_BINARY, {std::string("--format=") + format, "-o", "out.txt"},
+                    {.env = fault_env("alloc:" + std::to_string(allocations))});
+      const std::string where = format + std::to_string(allocations);
+      if (run.status == 0) {
+        EXPECT_NE(read_file(d / "out.txt"), kEarlierReport) << where;
+      } else {
+        ++out_of_memory;
+        EXPECT_EQ(run.status, 1) << where;
+        EXPECT_EQ(run.err, "pav-export: out of memory\n") << where;
+        EXPECT_EQ(read_file(d / "out.txt"), kEarlierReport) << where;
+      }
+      EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "out.txt", "pav.dat",
+                                                       "test.log"}))
+          << where;
+    }
+  }
+  EXPECT_GT(out_of_memory, 0);
 }
 
 TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {

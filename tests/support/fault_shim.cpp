@@ -9,6 +9,8 @@
 //   eintr:0    every other write to the file is interrupted before it starts
 //   signal:S   the program gets signal S when it syncs the file
 //   stdout:E   every write to descriptor 1 fails with errno E
+//   alloc:K    after K allocations by new of at least 64 KiB, every such
+//              allocation fails (the file counting plays no part)
 // With PAV_FAULT_NAMED=1 every O_TMPFILE open fails with EOPNOTSUPP, as on a
 // file system without unnamed files, so the named temporary file is used.
 // Built without the sanitizers, for the tests only.
@@ -21,6 +23,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -35,6 +38,7 @@ struct Fault {
   int dir_fd = -1;
   bool closed = false;  // the file was closed: its rename comes next
   int writes = 0;
+  int large_allocations = 0;
 };
 
 Fault& fault() {
@@ -162,3 +166,36 @@ int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* n
 }
 
 }  // extern "C"
+
+namespace {
+
+constexpr std::size_t kLargeAllocation = 64 * 1024;
+
+// Memory for new, or nullptr when the alloc fault says this one fails.
+void* allocate(std::size_t size) {
+  if (size >= kLargeAllocation && is_step("alloc") &&
+      __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED) >= fault().value) {
+    return nullptr;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocate_or_throw(std::size_t size) {
+  void* memory = allocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+}  // namespace
+
+// Every form of new and delete but the aligned ones, over malloc and free.
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }

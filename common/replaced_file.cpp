@@ -369,11 +369,19 @@ int ReplacedFile::commit() {
   }
   if (s.in_place) return 0;
   if (s.named) {
-    if (::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str()) != 0) {
-      return s.fail(errno);
+    // A reference to the file being replaced keeps the rename from freeing
+    // its blocks, which takes milliseconds for a large file: the rename is
+    // over sooner, and with it the time in which a killed run would leave
+    // the temporary name. The blocks are freed when the reference is closed.
+    const int replaced = ::openat(s.dir_fd, s.target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int renamed = ::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str());
+    const int error_number = errno;
+    if (renamed == 0) {
+      s.named = false;
+      forget_temporary_file(std::exchange(s.slot, -1));
     }
-    s.named = false;
-    forget_temporary_file(std::exchange(s.slot, -1));
+    if (replaced >= 0) ::close(replaced);
+    if (renamed != 0) return s.fail(error_number);
   }
   // The new name is lasting only once the folder is synced; a file system
   // that cannot sync a folder says EINVAL. The file is in place either way.

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-// While it lives, stdout is a stream of its own over descriptor 1 that keeps
-// the first failure. After a failed write the stream takes no more bytes, so
+// While it lives, stdout is a stream of its own over stdout's descriptor that
+// keeps the first failure. After a failed write the stream takes no more bytes, so
 // no later line lands behind a gap. SIGPIPE keeps its action: a closed pipe
 // ends the program as it would have.
 class CheckedStandardOutput {
@@ -17,13 +17,19 @@ class CheckedStandardOutput {
   CheckedStandardOutput(const CheckedStandardOutput&) = delete;
   CheckedStandardOutput& operator=(const CheckedStandardOutput&) = delete;
 
-  // Flushes and closes standard output; 0, or the errno of the first write,
-  // flush or close that failed.
+  // Flushes standard output and closes a copy of its descriptor; 0, or the
+  // errno of the first write, flush or close that failed.
   int finish();
+
+  // The descriptor written to, and the first failure on it.
+  struct Target {
+    int fd = 1;
+    int error = 0;
+  };
 
  private:
   std::FILE* original_;
   std::FILE* stream_ = nullptr;  // nullptr when it could not be made
-  int error_ = 0;
+  Target target_;
   bool finished_ = false;
 };

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "common/stale_temporaries.h"
 #include "common/temporary_files.h"
 
 namespace {
@@ -135,6 +136,7 @@ struct ReplacedFile::State {
   int fd = -1;
   int dir_fd = -1;  // the target's folder, while a temporary file exists
   int slot = -1;    // the temporary file's place on the signals' list
+  int lock_fd = -1;  // holds the temporary file's lock until it is renamed
   bool in_place = false;
   bool unnamed = false;    // the file has no name until commit() gives it one
   bool named = false;      // the folder holds the file under the temporary name
@@ -149,6 +151,7 @@ struct ReplacedFile::State {
 
   int fail(int error_number);
   void remove_temporary();
+  void release_lock();
   int open_in_place(const char* path, const std::string& target, bool open_file);
   int open_temporary(const std::string& target, const struct stat* replaced);
   bool open_unnamed(mode_t create_mode);
@@ -172,8 +175,14 @@ void ReplacedFile::State::remove_temporary() {
     slot = -1;
     named = false;
   }
+  release_lock();
   if (dir_fd >= 0) ::close(dir_fd);
   dir_fd = -1;
+}
+
+void ReplacedFile::State::release_lock() {
+  if (lock_fd >= 0) ::close(lock_fd);
+  lock_fd = -1;
 }
 
 // A descriptor of this process named through /proc (standard output as
@@ -215,6 +224,7 @@ bool ReplacedFile::State::open_unnamed(mode_t create_mode) {
     return false;
   }
   unnamed = true;
+  lock_fd = lock_temporary(fd);
   return true;
 }
 
@@ -228,6 +238,7 @@ int ReplacedFile::State::open_named(mode_t create_mode) {
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(errno);
     named = true;
+    lock_fd = lock_temporary(fd);
     slot = list_temporary_file(dir_fd, temporary);
     if (slot < 0) return fail(EMFILE);
   }
@@ -275,6 +286,7 @@ int ReplacedFile::State::open_temporary(const std::string& target, const struct 
   if (target_name.empty()) return fail(EISDIR);
   dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return fail(errno);
+  remove_stale_temporaries(dir_fd);
   replacing = replaced != nullptr;
   const mode_t create_mode = replacing ? 0600 : 0666;
   if (!open_unnamed(create_mode)) {
@@ -383,6 +395,7 @@ int ReplacedFile::commit() {
     if (replaced >= 0) ::close(replaced);
     if (renamed != 0) return s.fail(error_number);
   }
+  s.release_lock();
   // The new name is lasting only once the folder is synced; a file system
   // that cannot sync a folder says EINVAL. The file is in place either way.
   const int error_number = sync_file(s.dir_fd);

@@ -12,7 +12,8 @@
 // commit() has flushed and synced it: only then is it linked into the folder,
 // so a program killed by any means before leaves nothing. Elsewhere it has a
 // short name (".pav-XXXXXX.tmp") from the start. commit() renames it over the
-// target, closes it and syncs the folder. A target that exists and is not a
+// target, closes it and syncs the folder. open() removes the temporary files
+// that killed runs left in the folder (see stale_temporaries.h). A target that exists and is not a
 // regular file (a device, a FIFO, a terminal) is written in place; a
 // descriptor named through /proc (/dev/stdout, /dev/fd/N) is written through
 // a copy of it.

@@ -18,6 +18,7 @@
 #include "support/call_text.h"
 #include "support/child_run.h"
 #include "support/export_run.h"
+#include "support/fault_modes.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -78,43 +79,12 @@ struct Fault {
   bool data_written;       // pav.dat is the new one, else the earlier one
 };
 
-// The options with the temporary files named, as on a file system without
-// unnamed files.
-ChildOptions with_named_files(ChildOptions options) {
-  if (options.env.empty()) options.env = fault_env("none:0");
-  options.env.push_back("PAV_FAULT_NAMED=1");
-  return options;
-}
-
-// Each fault with unnamed and with named temporary files.
-struct FaultCase {
-  Fault fault;
-  bool named;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-  *os << c.fault.name << (c.named ? "Named" : "");
-}
-
-std::vector<FaultCase> in_both_modes(const std::vector<Fault>& faults) {
-  std::vector<FaultCase> cases;
-  for (bool named : {false, true}) {
-    for (const Fault& fault : faults) {
-      // A named temporary file is renamed, never linked.
-      if (named && std::string(fault.name).find("Link") != std::string::npos) continue;
-      cases.push_back({fault, named});
-    }
-  }
-  return cases;
-}
-
-class OutputFault : public testing::TestWithParam<FaultCase> {};
+class OutputFault : public testing::TestWithParam<FaultInMode<Fault>> {};
 
 TEST_P(OutputFault, PrintsItsLineAndLeavesTheEarlierFile) {
   const Fault& c = GetParam().fault;
   const RunFolder folder;
-  const ChildRun run =
-      folder.run(GetParam().named ? with_named_files(c.options) : c.options);
+  const ChildRun run = folder.run(GetParam().options());
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, clean_run().output + c.error_line);
   EXPECT_EQ(read_file(folder.dir.path / "pav.dat"),
@@ -128,7 +98,7 @@ const char kReportEio[] = "Error 5 writing PAV.DLY: Input/output error\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, OutputFault,
-    testing::ValuesIn(in_both_modes({
+    testing::ValuesIn(in_both_modes<Fault>({
         Fault{"DataFileSizeLimit", {.file_size_limit = 100}, 3,
               "Error 27 writing pav.dat: File too large\n\n", false},
         Fault{"ReportFileSizeLimit", {.file_size_limit = 1000}, 5,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/child_run.h"
+#include "support/fault_modes.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -46,38 +47,12 @@ struct ExportFault {
   std::string error_line;
 };
 
-// Each fault with unnamed and with named temporary files.
-struct ExportFaultCase {
-  ExportFault fault;
-  bool named;
-};
-
-void PrintTo(const ExportFaultCase& c, std::ostream* os) {
-  *os << c.fault.name << (c.named ? "Named" : "");
-}
-
-std::vector<ExportFaultCase> in_both_modes(const std::vector<ExportFault>& faults) {
-  std::vector<ExportFaultCase> cases;
-  for (bool named : {false, true}) {
-    for (ExportFault fault : faults) {
-      // A named temporary file is renamed, never linked.
-      if (named && std::string(fault.name).find("Link") != std::string::npos) continue;
-      if (named) {
-        if (fault.options.env.empty()) fault.options.env = fault_env("none:0");
-        fault.options.env.push_back("PAV_FAULT_NAMED=1");
-      }
-      cases.push_back({fault, named});
-    }
-  }
-  return cases;
-}
-
-class ExportOutputFault : public testing::TestWithParam<ExportFaultCase> {};
+class ExportOutputFault : public testing::TestWithParam<FaultInMode<ExportFault>> {};
 
 TEST_P(ExportOutputFault, SaysWhatFailedAndLeavesTheEarlierFile) {
   const ExportFault& c = GetParam().fault;
   const ExportFolder folder;
-  const ChildRun run = folder.run({"-o", "out.csv"}, c.options);
+  const ChildRun run = folder.run({"-o", "out.csv"}, GetParam().options());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, c.error_line);
   EXPECT_EQ(run.out, "");
@@ -89,7 +64,7 @@ const char kEio[] = "pav-export: cannot write out.csv: Input/output error\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExportOutputFault,
-    testing::ValuesIn(in_both_modes({
+    testing::ValuesIn(in_both_modes<ExportFault>({
         // The limit lets the earlier file be but cuts the new one.
         ExportFault{"FileSizeLimit", {.file_size_limit = 100},
                     "pav-export: cannot write out.csv: File too large\n"},

@@ -22,10 +22,20 @@ constexpr std::size_t kLookahead = 4096;
 // Chunks in flight for each thread of the pool.
 constexpr std::size_t kChunksPerThread = 2;
 
-// A pool thread's stack. Its deepest call, from work() through the split of
-// a line, takes a few KiB; the sanitizers' frames take several times more.
+// A pool thread's stack, far below the 8 MiB a thread gets by default, so
+// that many threads fit in a small address space. Its deepest call, from
+// work() through the split of a line, runs within 16 KiB, the least a
+// thread may have; the sanitizers' frames take several times more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PAV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PAV_SANITIZED 1
+#endif
+#endif
+#ifdef PAV_SANITIZED
 constexpr std::size_t kThreadStackSize = 1024 * 1024;
+#undef PAV_SANITIZED
 #else
 constexpr std::size_t kThreadStackSize = 128 * 1024;
 #endif

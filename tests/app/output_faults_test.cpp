@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -179,6 +180,44 @@ TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
       EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
   }
+}
+
+// Runs killed by SIGKILL at moments spread over a whole run: each file is the
+// earlier one or the new one, whole. A run killed in the instant between
+// naming its new file and the rename leaves the temporary name, which the
+// next run removes.
+TEST(OutputFaults, KilledAtAnyMoment) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  for (int i = 0; log.size() < 2 * 1024 * 1024; ++i) {
+    log += log_line("01 Jan 00:00:00", "Processing node 1:2/" + std::to_string(i % 5000));
+    log += log_line("01 Jan 00:00:01", "Busy");
+    log += log_line("01 Jan 00:00:02", "End of connection attempt");
+  }
+  write_file(d / "test.log", log);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(folder.run().status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  for (int step = 1; step <= 6; ++step) {
+    write_file(d / "pav.dat", kEarlierData);
+    write_file(d / "PAV.DLY", kEarlierReport);
+    const std::string command = "cd '" + d.string() + "' && timeout -s KILL " +
+                                std::to_string(seconds * step / 6) + " '" PAV_BINARY
+                                "' -l test.log > /dev/null";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());
+    const std::string got_data = read_file(d / "pav.dat");
+    const std::string got_report = read_file(d / "PAV.DLY");
+    EXPECT_TRUE(got_data == kEarlierData || got_data == data) << step;
+    EXPECT_TRUE(got_report == kEarlierReport || got_report == report) << step;
+  }
+  ASSERT_EQ(folder.run().status, 0);
+  EXPECT_EQ(names_in(d), kJustTheFiles);
 }
 
 // Standard output that cannot be written: both files are written as usual,

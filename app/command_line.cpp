@@ -23,6 +23,28 @@ void print_banner() {
   std::printf("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
 }
 
+// What --help adds to the usage text: standard input, every exit status,
+// the environment and the manual.
+void print_help_notes() {
+  std::fputs(
+      "\n"
+      "A log named - is standard input.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  bad command line\n"
+      "  2  -l without a log name\n"
+      "  3  the log or pav.dat could not be opened, read or written\n"
+      "  4  success, but the call table was full: some attempts were not counted\n"
+      "  5  pav.dat was written, but PAV.DLY could not be\n"
+      "  6  both files were written, but standard output could not be\n"
+      "\n"
+      "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+      "\n"
+      "See pav(1).\n",
+      stdout);
+}
+
 // True when the word is the one and only argument.
 bool is_sole_argument(int argc, char** argv, const char* word) {
   return argc == 2 && std::strcmp(argv[1], word) == 0;
@@ -76,6 +98,7 @@ int run_steps(int argc, char** argv) {
   // "--help" beside other arguments is checked like any other argument.
   if (is_sole_argument(argc, argv, "--help")) {
     print_usage();
+    print_help_notes();
     return kExitSuccess;
   }
   if (argc <= 1) {

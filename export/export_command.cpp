@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "export/dat_input.h"
 #include "export/export_options.h"
 #include "export/output_target.h"
+#include "export/repeat_check.h"
 
 namespace {
 
@@ -71,26 +73,58 @@ bool check_ahead(const std::vector<std::string>& inputs, std::string& error) {
   return true;
 }
 
-// Formats every record of every input into the target. False with error set.
-bool export_records(const ExportOptions& options, OutputTarget& target, std::string& error) {
-  std::vector<std::string> sources;
-  for (const std::string& input : options.inputs) sources.push_back(input_display_name(input.c_str()));
-  RecordFormatter formatter(options.format, std::move(sources));
+// The records of the inputs but the last that are regular files, by their
+// sizes: the records the check for repeats will remember.
+std::size_t records_to_remember(const std::vector<std::string>& inputs) {
+  std::size_t records = 0;
+  for (std::size_t i = 0; i + 1 < inputs.size(); ++i) {
+    struct stat status {};
+    if (inputs[i] != "-" && ::stat(inputs[i].c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      records += static_cast<std::size_t>(status.st_size) / kCallRecordSize;
+    }
+  }
+  return records;
+}
+
+// Formats every record of every input into the target, each record that
+// repeats an earlier input left out and told of in warnings. False with
+// error set.
+bool export_records(const ExportOptions& options, OutputTarget& target,
+                    std::vector<std::string>& warnings, std::string& error) {
+  std::vector<std::string> names;
+  for (const std::string& input : options.inputs) {
+    names.push_back(input_display_name(input.c_str()));
+  }
+  RecordFormatter formatter(options.format, options.inputs, names);
+  RepeatCheck repeats;
+  repeats.reserve(records_to_remember(options.inputs));
   std::string text;
   formatter.begin(text);
-  for (const std::string& input : options.inputs) {
+  for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
     DatReader reader;
-    if (!reader.open(input.c_str(), error)) return false;
+    if (!reader.open(options.inputs[input].c_str(), error)) return false;
+    // The last input's records are only looked up: no later input can repeat them.
+    const bool remember = input + 1 < options.inputs.size();
+    std::vector<std::size_t> repeated(input, 0);
+    std::size_t records = 0;
     CallRecord record;
     DatStep step;
     while ((step = reader.next(record, error)) == DatStep::kRecord) {
-      formatter.add(record, text);
+      ++records;
+      if (const auto earlier = repeats.earlier_input(reader.record_bytes(), input, remember)) {
+        ++repeated[*earlier];
+        continue;
+      }
+      formatter.add(record, input, text);
       if (text.size() >= kPieceSize) {
         if (!target.write(text, error)) return false;
         text.clear();
       }
     }
     if (step == DatStep::kFault) return false;
+    for (std::string& line : repeat_warnings(names[input], records, repeated, names)) {
+      warnings.push_back(std::move(line));
+    }
   }
   formatter.finish(text);
   return target.write(text, error) && target.commit(error);
@@ -100,11 +134,12 @@ bool export_records(const ExportOptions& options, OutputTarget& target, std::str
 // unwinds through here, so the target's temporary file is removed.
 int export_all(const ExportOptions& options) {
   std::string error;
+  std::vector<std::string> warnings;
   OutputTarget target;
-  if (check_ahead(options.inputs, error) && target.open(options.output, error) &&
-      export_records(options, target, error)) {
-    return kExitDone;
-  }
+  const bool done = check_ahead(options.inputs, error) && target.open(options.output, error) &&
+                    export_records(options, target, warnings, error);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (done) return kExitDone;
   std::fprintf(stderr, "%s\n", error.c_str());
   return kExitBadInput;
 }

@@ -189,8 +189,6 @@ TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
 TEST(OutputFaults, KilledAtAnyMoment) {
   const RunFolder folder;
   const fs::path& d = folder.dir.path;
-  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
-                                       "sample.log");
   std::string log;
   for (int i = 0; log.size() < 2 * 1024 * 1024; ++i) {
     log += log_line("01 Jan 00:00:00", "Processing node 1:2/" + std::to_string(i % 5000));

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,17 +26,19 @@ std::optional<FileStatus> regular_file_at(FileSystem& files, const std::string& 
   return status;
 }
 
-// True when the output names a regular file that is also one of the inputs.
+// The input that the output is, when the output is a regular file that is
+// also one of the inputs; standard output sent to a file counts as well.
 // Devices and pipes may be both: reading one does not harm writing the other.
-bool output_is_an_input(FileSystem& files, const ExportOptions& options) {
-  if (OutputTarget::is_standard_output(options.output)) return false;
-  const std::optional<FileStatus> output = regular_file_at(files, options.output);
-  if (!output) return false;
+const std::string* input_that_is_the_output(FileSystem& files, const ExportOptions& options) {
+  std::optional<FileStatus> output = OutputTarget::is_standard_output(options.output)
+                                         ? files.standard_output_status()
+                                         : files.status(options.output.c_str());
+  if (!output || !output->regular) return nullptr;
   for (const std::string& input : options.inputs) {
     const std::optional<FileStatus> file = regular_file_at(files, input);
-    if (file && file->device == output->device && file->inode == output->inode) return true;
+    if (file && file->device == output->device && file->inode == output->inode) return &input;
   }
-  return false;
+  return nullptr;
 }
 
 // Reads the leading inputs that are regular files through once, checking
@@ -121,7 +124,8 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
 }
 
 // The run once the command line is read: the checks, then the export; the
-// warnings of repeated records are gathered on the way.
+// warnings of repeated records are gathered on the way. A failed allocation
+// unwinds through here, so the target's temporary file is removed.
 std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options,
                                       std::vector<std::string>& warnings) {
   if (std::optional<ExportError> error = check_ahead(files, options.inputs)) return error;
@@ -130,14 +134,14 @@ std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& op
   return export_records(files, options, target, warnings);
 }
 
-}  // namespace
-
-int run_export(int argc, char** argv, FileSystem& files) {
-  const ParsedCommandLine parsed = parse_command_line(argc, argv);
-  if (parsed.status) return *parsed.status;
-  const ExportOptions& options = parsed.options;
-  if (output_is_an_input(files, options)) {
-    std::fprintf(stderr, "pav-export: the output %s is the input\n", options.output.c_str());
+// The run on the options read: the check that no input is the output, then
+// the export.
+int run_on_options(FileSystem& files, const ExportOptions& options) {
+  if (const std::string* input = input_that_is_the_output(files, options)) {
+    const std::string output =
+        OutputTarget::is_standard_output(options.output) ? "-" : options.output;
+    std::fprintf(stderr, "pav-export: the output %s is the input %s\n", output.c_str(),
+                 input->c_str());
     return kExitBadCommandLine;
   }
   std::vector<std::string> warnings;
@@ -146,4 +150,17 @@ int run_export(int argc, char** argv, FileSystem& files) {
   if (!error) return kExitDone;
   std::fprintf(stderr, "%s\n", error_line(*error).c_str());
   return kExitBadInput;
+}
+
+}  // namespace
+
+int run_export(int argc, char** argv, FileSystem& files) {
+  try {
+    const ParsedCommandLine parsed = parse_command_line(argc, argv);
+    if (parsed.status) return *parsed.status;
+    return run_on_options(files, parsed.options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "pav-export: out of memory\n");
+    return kExitBadInput;
+  }
 }

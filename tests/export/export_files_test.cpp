@@ -189,21 +189,37 @@ TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
   write_file(dir.path / "other.dat", records);
   fs::create_symlink("pav.dat", dir.path / "link.csv");
   fs::create_hard_link(dir.path / "pav.dat", dir.path / "hard.csv");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--format=csv", "-o", "pav.dat"},
-      {"--format=csv", "-o", "./pav.dat", "other.dat", "pav.dat"},
-      {"-o", "link.csv"},
-      {"-o", "hard.csv", "pav.dat"},
-      {"-o", "pav.dat", "--format=html", "link.csv"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    const ExportRun run = run_export(dir.path, arguments);
-    EXPECT_EQ(run.status, 2) << arguments[2];
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-              "pav-export: the output " + arguments[arguments[0] == "-o" ? 1 : 2] +
-                  " is the input\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--format=csv", "-o", "pav.dat"}, "the output pav.dat is the input pav.dat"},
+      {{"--format=csv", "-o", "./pav.dat", "other.dat", "pav.dat"},
+       "the output ./pav.dat is the input pav.dat"},
+      {{"-o", "link.csv"}, "the output link.csv is the input pav.dat"},
+      {{"-o", "hard.csv", "pav.dat"}, "the output hard.csv is the input pav.dat"},
+      {{"-o", "pav.dat", "--format=html", "link.csv"}, "the output pav.dat is the input link.csv"}};
+  for (const auto& c : cases) {
+    const ExportRun run = run_export(dir.path, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.line;
+    EXPECT_EQ(run.err, "pav-export: " + c.line + "\n");
     EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
   }
   EXPECT_EQ(run_export(dir.path, {"-o", "other.csv", "other.dat"}).status, 0);
+  // Standard output sent to an input, whether by > or >>, is refused before
+  // anything is read or written; sent to another file, it is not.
+  for (const char* redirect : {">>", ">"}) {
+    const std::string command = "cd '" + dir.path.string() + "' && '" + PAV_EXPORT_BINARY +
+                                "' other.dat hard.csv " + redirect + " pav.dat 2> err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2) << redirect;
+    if (std::string(redirect) == ">>") {
+      EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
+    }
+    EXPECT_EQ(read_file(dir.path / "err.txt"), "pav-export: the output - is the input hard.csv\n");
+  }
+  const std::string command = "cd '" + dir.path.string() + "' && '" + PAV_EXPORT_BINARY +
+                              "' other.dat >> other.csv";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 // A file name that is not UTF-8 shows in the page with U+FFFD in place of

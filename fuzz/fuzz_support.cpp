@@ -63,16 +63,13 @@ void write_whole_file(const char* name, const std::string& bytes) {
 
 bool file_exists(const char* name) { return access(name, F_OK) == 0; }
 
-std::string expand_input(const std::uint8_t* data, std::size_t size) {
+std::string expand_input(const std::uint8_t* data, std::size_t size, std::size_t most_bytes) {
   const char* bytes = reinterpret_cast<const char*>(data);
   constexpr std::size_t kHeader = 5;
   if (size <= kHeader || std::memcmp(bytes, "RPT:", 4) != 0) return std::string(bytes, size);
-  // Capped so that an input costs a few milliseconds, yet reaches past the
-  // whole-log read's first blocks, so that pieces are cut across blocks.
-  constexpr std::size_t kMostBytes = 64u << 10;
   const std::string_view unit(bytes + kHeader, size - kHeader);
   std::size_t times = 16u * data[4];
-  if (unit.size() * times > kMostBytes) times = kMostBytes / unit.size();
+  if (unit.size() * times > most_bytes) times = most_bytes / unit.size();
   std::string log;
   log.reserve(unit.size() * times);
   for (std::size_t i = 0; i < times; ++i) log += unit;

@@ -99,14 +99,28 @@ bool same_call(const CallRecord& a, const CallRecord& b) {
 // The most chunks a log is cut into.
 constexpr std::size_t kMostChunks = 400;
 
+// The most blocks a log is read in, chunk by chunk: a read costs far more
+// than the bytes it takes.
+constexpr std::size_t kMostBlocks = 100;
+
 // The most chunks the pool splits a log into.
 constexpr std::size_t kMostPoolChunks = 12;
 
+// The longest log a repeated input stands for. Every input goes through four
+// readings of its log, which cost about 30 ns a byte under the sanitizers
+// and the fuzzer's comparison tracing: at 8 KiB an input stays well under a
+// millisecond, and a repeated one still holds a hundred attempts or more.
+constexpr std::size_t kMostLogBytes = 8 * 1024;
+
 // A log at least this long always goes through the pool as well.
-constexpr std::size_t kPoolAlways = 16 * 1024;
+constexpr std::size_t kPoolAlways = 4 * 1024;
 
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
+
+// The whole log's reads, fewer bytes than most logs of repeated inputs, so
+// that pieces are cut across the blocks of the one chunk too.
+constexpr std::size_t kWholeLogBlock = 4 * 1024;
 
 ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log = open_log(files, name, options);
@@ -131,6 +145,13 @@ void check_same_calls(const ExtractedCalls& whole, const ExtractedCalls& cut) {
 
 }  // namespace
 
+// A freed block waits in the address sanitizer's quarantine before it is
+// handed out again, so that a use after the free is caught. One input
+// allocates well under a megabyte, so 16 MiB still catches every use after a
+// free within an input and for many inputs after; the default of 256 MiB
+// makes most blocks fresh pages, and their faults a fifth of the run's time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 // The console is not checked here.
 class NoSink final : public ConsoleSink {
  public:
@@ -139,25 +160,36 @@ class NoSink final : public ConsoleSink {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemoryFileSystem files;
-  const std::string& log_bytes = files.files["fuzz.log"] = expand_input(data, size);
+  const std::string& log_bytes = files.files["fuzz.log"] =
+      expand_input(data, size, kMostLogBytes);
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
-  const ExtractedCalls calls = extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, 16 * 1024, 1});
-  // Cut into tiny chunks read in tiny blocks on one thread, and into a few
+  const ExtractedCalls calls =
+      extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, kWholeLogBlock, 1});
+  // Cut into tiny chunks read in small blocks on one thread, and into a few
   // chunks split by a pool of three threads, the log must give the very
   // same. Tiny chunks try every cut of a line; the pool's few keep its
-  // handovers cheap. A long log gets
-  // chunks of a few hundredths of it, so that one input stays well inside the
-  // time limit.
+  // handovers cheap. A long log gets chunks of a few hundredths of it, so
+  // that one input stays well inside the time limit, and blocks of a
+  // hundredth of it. The blocks' sizes run through another prime than the
+  // chunks', so that every pair is met; a block of a few bytes makes a piece
+  // cost a read and a move of the bytes kept for every few of its bytes, so
+  // most blocks are a few dozen bytes.
   std::size_t chunk = 1 + size % 61;
   if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
-  const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
+  std::size_t block = chunk <= 61 ? 1 + size % 53 : 0;
+  if (block != 0 && log_bytes.size() / block > kMostBlocks) {
+    block = log_bytes.size() / kMostBlocks + 1;
+  }
   check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{1, chunk, block, 1}));
   // Starting the pool's threads costs more than the rest of a short input's
   // run, so a short log goes through the pool only for one size in four.
+  // Each of its chunks is read in one block and the rest of its last line:
+  // the small blocks above cut the lines.
   if (size % 4 == 0 || log_bytes.size() >= kPoolAlways) {
     const std::size_t pool_chunk = std::max(chunk, log_bytes.size() / kMostPoolChunks + 1);
-    check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, block, 1}));
+    check_same_calls(calls,
+                     extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, pool_chunk, 1}));
   }
 
   char program[] = "pav";

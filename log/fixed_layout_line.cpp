@@ -136,8 +136,10 @@ LaneMask lanes_that_stop_message(Lanes bytes) {
   return (bytes == every_lane('\r')) | (bytes == every_lane('\t')) | (bytes == every_lane(0));
 }
 
-// How many runs of sixteen bytes copy_to_byte_below_0x0e looks at in one go.
+// How many runs of sixteen bytes first_runs_stops looks at in one go, and
+// copy_first_runs copies whole into a message's block (log_line.h).
 constexpr std::size_t kFirstRuns = 4;
+static_assert(kFirstRuns * kLaneCount <= kMessageBlockBytes);
 
 // The bytes below 0x0E take in every byte that can stop a message (zero, tab,
 // carriage return) and the line feed; a byte from 0x0E up never does. One
@@ -277,7 +279,8 @@ Stamp fixed_layout_stamp(const char* p) { return stamp_at(p); }
 void fill_fixed_layout_line(const char* p, std::size_t message_length, LogLine& line) {
   fill_stamp(p, line);
   // The message lies within the runs that were searched for its stop, which
-  // are buffered: copied whole.
+  // are buffered (next_whole_line saw kLineView bytes): copied whole into the
+  // message's block, past a short message's end.
   copy_first_runs(p + kMessageStart, line.message);
   end_message(line, message_length);
 }

@@ -58,5 +58,6 @@ Stamp fixed_layout_stamp(const char* p);
 // Splits the line at p that next_whole_line found in the fixed layout, its
 // message the message_length bytes from the message's fixed start, as
 // parse_fixed_layout_line splits it: mark, stamp and message. Reads the bytes
-// next_whole_line searched, which may run past the line.
+// next_whole_line found buffered, past the line's end when it is short, and
+// writes the message's block whole (kMessageBlockBytes in log_line.h).
 void fill_fixed_layout_line(const char* p, std::size_t message_length, LogLine& line);

@@ -96,8 +96,8 @@ LineRecord message_record(const char* message) {
 }
 
 LineRecord line_record(const LogLine& line) {
-  // A message holds at least eight bytes of room, so its first word can be read.
-  static_assert(kMessageSize >= 8);
+  // The first word is read whole, within the message's block (log_line.h).
+  static_assert(sizeof(std::uint64_t) <= kMessageBlockBytes);
   LineRecord record{};
   if (may_match_a_pattern(line.message)) record = message_record(line.message);
   record.stamp = line.stamp;

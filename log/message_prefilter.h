@@ -66,8 +66,8 @@ inline constexpr Prefilters kPrefilters = make_prefilters();
 }  // namespace message_prefilter_detail
 
 // False for nearly every plain message: one that no pattern can match. Reads
-// the eight bytes at message, which hold the message and, when it is shorter,
-// its appended blank.
+// the eight bytes at message whole: a LogLine's message has room for them
+// (kMessageBlockBytes), and a message in the read buffer is at least as long.
 inline bool may_match_a_pattern(const char* message) {
   using message_prefilter_detail::kPrefilters;
   const auto& filter = kPrefilters.row[static_cast<unsigned char>(message[0])];

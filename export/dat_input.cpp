@@ -1,21 +1,21 @@
 // Reading and checking pav.dat; see dat_input.h.
 #include "export/dat_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "calls/data_file.h"
 #include "common/month_names.h"
 #include "common/result_type.h"
+#include "common/system_files.h"
 
 namespace {
 
 // Large enough that a whole pav.dat takes a handful of reads.
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Standard input's descriptor, read where it stands.
+constexpr int kStandardInput = 0;
 
 std::string system_error(const char* what, std::string_view name, int error_number) {
   return "pav-export: " + std::string(what) + " " + std::string(name) + ": " +
@@ -59,26 +59,27 @@ std::string input_display_name(const char* name) {
 }
 
 DatReader::~DatReader() {
-  if (owns_fd_) ::close(fd_);
+  if (owns_fd_) close_input(fd_);
 }
 
 bool DatReader::open(const char* name, std::string& error) {
   name_ = input_display_name(name);
   if (std::strcmp(name, "-") == 0) {
-    fd_ = STDIN_FILENO;
+    fd_ = kStandardInput;
   } else {
-    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error = system_error("cannot open", name_, errno);
+    const OpenedInput opened = open_input(name);
+    if (opened.descriptor < 0) {
+      error = system_error("cannot open", name_, opened.error_number);
       return false;
     }
+    fd_ = opened.descriptor;
     owns_fd_ = true;
   }
-  struct stat status {};
-  regular_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  const std::optional<FileStatus> status = descriptor_status(fd_);
+  regular_ = status && status->regular;
   // A regular file's length is known before its first record is read.
-  if (regular_ && status.st_size % kCallRecordSize != 0) {
-    error = length_error(name_, static_cast<std::uint64_t>(status.st_size));
+  if (regular_ && status->size % kCallRecordSize != 0) {
+    error = length_error(name_, static_cast<std::uint64_t>(status->size));
     return false;
   }
   block_.resize(kBlockSize);
@@ -91,8 +92,7 @@ bool DatReader::fill(std::string& error) {
   end_ -= at_;
   at_ = 0;
   while (end_ < block_.size()) {
-    const ssize_t got = ::read(fd_, block_.data() + end_, block_.size() - end_);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = read_input(fd_, block_.data() + end_, block_.size() - end_, -1);
     if (got < 0) {
       error = system_error("cannot read", name_, errno);
       return false;

@@ -1,15 +1,13 @@
 // pav-export's run; see export_command.h.
 #include "export/export_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/system_files.h"
 #include "export/dat_input.h"
 #include "export/export_options.h"
 #include "export/output_target.h"
@@ -19,27 +17,21 @@ namespace {
 // Text is handed to the output in pieces of about this size.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
-struct FileId {
-  dev_t device;
-  ino_t inode;
-};
-
 // The regular file at the name (symlinks followed), or at standard input for "-".
-std::optional<FileId> regular_file_at(const std::string& name) {
-  struct stat status {};
-  const int got = name == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(name.c_str(), &status);
-  if (got != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  return FileId{status.st_dev, status.st_ino};
+std::optional<FileStatus> regular_file_at(const std::string& name) {
+  std::optional<FileStatus> status = file_status(name.c_str());
+  if (!status || !status->regular) return std::nullopt;
+  return status;
 }
 
 // True when the output names a regular file that is also one of the inputs.
 // Devices and pipes may be both: reading one does not harm writing the other.
 bool output_is_an_input(const ExportOptions& options) {
   if (OutputTarget::is_standard_output(options.output)) return false;
-  const std::optional<FileId> output = regular_file_at(options.output);
+  const std::optional<FileStatus> output = regular_file_at(options.output);
   if (!output) return false;
   for (const std::string& input : options.inputs) {
-    const std::optional<FileId> file = regular_file_at(input);
+    const std::optional<FileStatus> file = regular_file_at(input);
     if (file && file->device == output->device && file->inode == output->inode) return true;
   }
   return false;
@@ -52,9 +44,9 @@ bool output_is_an_input(const ExportOptions& options) {
 bool check_ahead(const std::vector<std::string>& inputs, std::string& error) {
   for (const std::string& input : inputs) {
     if (input == "-") return true;
-    struct stat status {};
-    const bool missing = ::stat(input.c_str(), &status) != 0;
-    if (!missing && !S_ISREG(status.st_mode)) return true;
+    const std::optional<FileStatus> status = file_status(input.c_str());
+    const bool missing = !status;
+    if (!missing && !status->regular) return true;
     // A name that cannot be opened says so here, before the output is opened.
     DatReader reader;
     if (!reader.open(input.c_str(), error)) return false;

@@ -1,10 +1,9 @@
 // Writing the export; see output_target.h.
 #include "export/output_target.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "common/system_files.h"
 
 std::string OutputTarget::failure(int error_number) const {
   return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
@@ -29,14 +28,9 @@ bool OutputTarget::write(std::string_view bytes, std::string& error) {
     }
     return true;
   }
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      error = failure(errno);
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  if (const int failed = write_standard_output(bytes.data(), bytes.size()); failed != 0) {
+    error = failure(failed);
+    return false;
   }
   return true;
 }

@@ -1,42 +1,25 @@
-// Reading the log's file descriptor at offsets or in order.
+// Reading the log's file descriptor at offsets or in order, through the
+// system's calls in common/system_files.h.
 #include "log/log_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
-
-namespace {
-
-// One system read at the offset, or from the stream when offset is -1,
-// repeated when a signal interrupts it.
-ssize_t read_once(int descriptor, char* buffer, std::size_t size, off_t offset) {
-  for (;;) {
-    const ssize_t n = offset < 0 ? ::read(descriptor, buffer, size)
-                                 : ::pread(descriptor, buffer, size, offset);
-    if (n >= 0 || errno != EINTR) return n;
-  }
-}
-
-}  // namespace
 
 std::unique_ptr<LogFile> LogFile::open(const char* name, ReadFault fault) {
-  // "-" is standard input, opened as /dev/stdin is; "./-" names a file "-".
-  const bool standard_input = std::strcmp(name, "-") == 0;
-  const int descriptor = ::open(standard_input ? "/dev/stdin" : name, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  struct stat info {};
-  const bool regular = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-  return std::unique_ptr<LogFile>(
-      new LogFile(descriptor, regular, regular ? info.st_size : 0, fault));
+  const OpenedInput opened = open_input(name);
+  if (opened.descriptor < 0) {
+    errno = opened.error_number;
+    return nullptr;
+  }
+  const std::optional<FileStatus> status = descriptor_status(opened.descriptor);
+  const bool regular = status && status->regular;
+  return std::unique_ptr<LogFile>(new LogFile(
+      opened.descriptor, regular, regular ? static_cast<off_t>(status->size) : 0, fault));
 }
 
 LogFile::LogFile(int descriptor, bool seekable, off_t size, ReadFault fault)
     : descriptor_(descriptor), seekable_(seekable), size_at_open_(size), fault_(fault) {}
 
-LogFile::~LogFile() { ::close(descriptor_); }
+LogFile::~LogFile() { close_input(descriptor_); }
 
 std::size_t LogFile::before_fault(off_t offset, std::size_t size) const {
   if (fault_.offset < 0 || fault_.offset >= offset + static_cast<off_t>(size)) return size;
@@ -47,8 +30,8 @@ ReadResult LogFile::read_at(off_t offset, char* buffer, std::size_t size) const 
   ReadResult result;
   const std::size_t allowed = before_fault(offset, size);
   while (result.got < allowed) {
-    const ssize_t n = read_once(descriptor_, buffer + result.got, allowed - result.got,
-                                offset + static_cast<off_t>(result.got));
+    const ssize_t n = read_input(descriptor_, buffer + result.got, allowed - result.got,
+                                 offset + static_cast<off_t>(result.got));
     if (n < 0) {
       result.failed = true;
       result.error_number = errno;
@@ -71,7 +54,7 @@ ReadResult LogFile::read_next(char* buffer, std::size_t size) {
   ReadResult result;
   const std::size_t allowed = before_fault(stream_offset_, size);
   while (result.got < allowed) {
-    const ssize_t n = read_once(descriptor_, buffer + result.got, allowed - result.got, -1);
+    const ssize_t n = read_input(descriptor_, buffer + result.got, allowed - result.got, -1);
     if (n < 0) {
       result.failed = true;
       result.error_number = errno;

@@ -3,13 +3,10 @@
 // a terminal, a directory).
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <memory>
 
-// Offsets into a log can pass 2 GiB.
-static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+#include "common/system_files.h"
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;

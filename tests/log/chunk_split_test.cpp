@@ -74,7 +74,7 @@ std::string log_of_shapes(bool first_plain) {
 // The records of the whole log, read in blocks of the given size.
 std::vector<std::string> records_read(const std::filesystem::path& file, std::size_t block,
                                       bool line_by_line) {
-  std::unique_ptr<LogFile> log = LogFile::open(file.c_str());
+  std::unique_ptr<LogFile> log = LogFile::open(file.string().c_str());
   EXPECT_NE(log, nullptr);
   if (log == nullptr) return {};
   std::vector<char> buffer(kPieceMax + block);

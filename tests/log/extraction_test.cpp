@@ -29,7 +29,7 @@ struct Extracted {
 Extracted extract_from(const std::string& log_bytes) {
   ScratchDir dir;
   write_file(dir.path / "test.log", log_bytes);
-  OpenedLog log = open_log((dir.path / "test.log").c_str());
+  OpenedLog log = open_log((dir.path / "test.log").string().c_str());
   Extracted result{};
   ExtractedCalls calls;
   result.output = printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
@@ -178,7 +178,7 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
   // The log yields its bytes, then fails the read that reaches its end.
   const ReadFault fault{static_cast<off_t>(bytes.size()), EIO};
   for (unsigned threads : {1u, 3u}) {
-    OpenedLog log = open_log((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
+    OpenedLog log = open_log((dir.path / "test.log").string().c_str(), ReadOptions{threads, 64, 64, 1}, fault);
     std::int16_t count = -1;
     const std::string out =
         printed_by([&] { count = extract_calls(*log.lines, log.first_stamp).count; });

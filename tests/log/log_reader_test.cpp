@@ -21,7 +21,7 @@ const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 // of the given size.
 std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
                                      bool& reached_end) {
-  std::unique_ptr<LogFile> log = LogFile::open(file.c_str());
+  std::unique_ptr<LogFile> log = LogFile::open(file.string().c_str());
   const auto buffer = std::make_unique<char[]>(kPieceMax + block);
   ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
   std::vector<std::string> messages;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenLog, ConsumesTheFirstTaggedLine) {
   ScratchDir dir;
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
-  OpenedLog log = open_log((dir.path / "one.log").c_str());
+  OpenedLog log = open_log((dir.path / "one.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 2);
   EXPECT_EQ(log.first_stamp.day, 7);
@@ -129,7 +129,7 @@ TEST(OpenLog, ConsumesTheFirstTaggedLine) {
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
-  OpenedLog log = open_log((dir.path / "none.log").c_str());
+  OpenedLog log = open_log((dir.path / "none.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 0);
   EXPECT_EQ(log.first_stamp.day, 0);
@@ -142,7 +142,7 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
 TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   ScratchDir dir;
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
-  OpenedLog log = open_log((dir.path / "t.log").c_str());
+  OpenedLog log = open_log((dir.path / "t.log").string().c_str());
   ExtractedCalls calls;
   printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
   EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
@@ -161,7 +161,7 @@ TEST(OpenLog, DirectoryFailsOnEveryRead) {
   OpenedLog log;
   ExtractedCalls calls;
   const std::string out = printed_by([&] {
-    log = open_log(dir.path.c_str());
+    log = open_log(dir.path.string().c_str());
     calls = extract_calls(*log.lines, log.first_stamp);
   });
   ASSERT_NE(log.lines, nullptr);

@@ -1,0 +1,28 @@
+// ProgramArguments: the command line as both programs read it, and what a
+// program sets up before it reads it.
+#pragma once
+
+#include <memory>
+
+// On Windows the arguments are taken from the command line as UTF-16 and
+// given to the program as UTF-8, so that any file name reaches it whole,
+// and standard input, output and error are switched to binary mode, so the
+// programs read and write the same bytes as elsewhere (no CR added before a
+// line feed, none taken away). Elsewhere the arguments are passed as they
+// came and nothing else is done.
+class ProgramArguments {
+ public:
+  ProgramArguments(int argc, char** argv);
+  ~ProgramArguments();
+  ProgramArguments(const ProgramArguments&) = delete;
+  ProgramArguments& operator=(const ProgramArguments&) = delete;
+
+  int count() const { return count_; }
+  char** values() const { return values_; }
+
+ private:
+  struct Storage;
+  std::unique_ptr<Storage> storage_;  // the converted arguments, if any
+  int count_;
+  char** values_;
+};

@@ -1,0 +1,149 @@
+// ReplacedFile on Windows: the target changes only on commit; a failed
+// rename, an abandoned file and a killed process leave the earlier file byte
+// for byte and no temporary file; a device is written in place; a UTF-8 name
+// is the file's name.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/replaced_file.h"
+#include "log/log_file.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names in the folder, as UTF-8, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    const std::u8string name = entry.path().filename().u8string();
+    names.emplace_back(name.begin(), name.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::vector<std::string> kJustTheTarget = {"out.dat"};
+
+TEST(WindowsReplacedFile, TheTargetChangesOnlyOnCommitAndNoTemporaryFileStays) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  ReplacedFile file;
+  ASSERT_EQ(file.open(target.string().c_str()), 0);
+  const std::string large(200 * 1024, 'x');  // more than the buffer at once
+  ASSERT_EQ(file.write("new\r\n", 5), 0);
+  ASSERT_EQ(file.write(large.data(), large.size()), 0);
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path).size(), 2u);  // the target and the temporary file
+  ASSERT_EQ(file.commit(), 0);
+  EXPECT_EQ(read_file(target), "new\r\n" + large);  // bytes, no line ends changed
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+TEST(WindowsReplacedFile, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  {
+    // Another program holds the target open and lets no one delete it (an
+    // editor, a virus scanner): Windows refuses to rename over it.
+    const HANDLE holder = ::CreateFileW(target.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ReplacedFile file;
+    ASSERT_EQ(file.open(target.string().c_str()), 0);
+    ASSERT_EQ(file.write("new", 3), 0);
+    EXPECT_EQ(file.commit(), EACCES);
+    EXPECT_FALSE(file.good());
+    ::CloseHandle(holder);
+  }
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+  {
+    ReplacedFile file;
+    ASSERT_EQ(file.open(target.string().c_str()), 0);
+    ASSERT_EQ(file.write("new", 3), 0);
+  }
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+// The helper beside this test program.
+std::wstring helper_program() {
+  std::wstring path(MAX_PATH, L'\0');
+  path.resize(::GetModuleFileNameW(nullptr, path.data(), MAX_PATH));
+  return (fs::path(path).parent_path() / "replacement_helper.exe").wstring();
+}
+
+TEST(WindowsReplacedFile, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inherited, 0));
+  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring command = L"\"" + helper_program() + L"\" \"" + target.wstring() + L"\"";
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               nullptr, &startup, &child));
+  ::CloseHandle(write_end);
+  char said[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(::ReadFile(read_end, said, sizeof said - 1, &got, nullptr));
+  EXPECT_EQ(std::string(said).rfind("written", 0), 0u) << said;
+  EXPECT_EQ(names_in(dir.path).size(), 2u);  // its temporary file is there
+  ASSERT_TRUE(::TerminateProcess(child.hProcess, 9));
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  ::CloseHandle(read_end);
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+TEST(WindowsReplacedFile, ADeviceIsWrittenInPlaceAndAFolderIsRefused) {
+  ReplacedFile device;
+  ASSERT_EQ(device.open("NUL"), 0);
+  EXPECT_TRUE(device.in_place());
+  EXPECT_EQ(device.write("bytes", 5), 0);
+  EXPECT_EQ(device.commit(), 0);
+  ScratchDir dir;
+  ReplacedFile folder;
+  EXPECT_EQ(folder.open(dir.path.string().c_str()), EISDIR);
+  ReplacedFile missing;
+  EXPECT_EQ(missing.open((dir.path / "no" / "out.dat").string().c_str()), ENOENT);
+  EXPECT_TRUE(names_in(dir.path).empty());
+}
+
+TEST(WindowsReplacedFile, AUtf8NameIsTheFilesName) {
+  ScratchDir dir;
+  const std::string name = "caf\xC3\xA9.dat";  // café.dat
+  const std::string path = dir.path.string() + "\\" + name;
+  ReplacedFile file;
+  ASSERT_EQ(file.open(path.c_str()), 0);
+  ASSERT_EQ(file.write("new", 3), 0);
+  ASSERT_EQ(file.commit(), 0);
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{name});
+  const std::unique_ptr<LogFile> log = LogFile::open(path.c_str());
+  ASSERT_NE(log, nullptr);
+  EXPECT_TRUE(log->seekable());
+  EXPECT_EQ(log->size_at_open(), 3);
+}
+
+}  // namespace

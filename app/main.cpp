@@ -1,8 +1,13 @@
 // pav: summarises the outbound call attempts of a Binkley log.
-#include "app/command_line.h"
-#include "common/program_start.h"
+#include "app/console.h"
+#include "app/run_pav.h"
+#include "common/process.h"
+#include "common/system_file_system.h"
 
 int main(int argc, char** argv) {
   const ProgramArguments arguments(argc, argv);
-  return run_pav(arguments.count(), arguments.values());
+  SystemFileSystem files;
+  StandardOutputSink standard_output;
+  Console console(standard_output);
+  return run_pav(arguments.count(), arguments.values(), files, console);
 }

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "common/system_files.h"
-
 unsigned threads_asked_for(const char* value) {
   if (value == nullptr || *value == '\0') return 0;
   unsigned long threads = 0;

@@ -2,6 +2,7 @@
 // may run on.
 #pragma once
 
+#include "common/process.h"  // usable_processors
 #include "log/line_stream.h"
 
 // The thread count that a PAV_THREADS value asks for: a decimal integer from

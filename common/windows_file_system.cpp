@@ -1,9 +1,10 @@
-// The calls on files for Windows, in one place: names as UTF-16, Windows'
-// error codes as the C runtime's errno values, reading a file at offsets
-// (ReadFile with an OVERLAPPED offset) or a pipe in order, what a name stands
-// for, standard output, and ReplacedFile, whose temporary file the system
-// deletes if the program ends before it is renamed over the target. The
-// POSIX side is in system_files.cpp and replaced_file.cpp.
+// WindowsFileSystem: the FileSystem of Windows, in one place: names as
+// UTF-16, Windows' error codes as the C runtime's errno values, a file read
+// at offsets (ReadFile with an OVERLAPPED offset, from several threads at
+// once) or a pipe in order, what a name stands for, standard output, and the
+// new files that replace their targets, which the system deletes if the
+// program ends before they are renamed over the target. The POSIX side is
+// posix_file_system.cpp.
 //
 // Design. The temporary file is created in the target's folder and at once
 // marked for deletion (a delete disposition on its handle), so however the
@@ -18,9 +19,13 @@
 // moment can.
 //
 // A target that is a device (NUL, CON, a pipe) is written in place. The new
-// file takes the attributes of the file it replaces (hidden, system); a
-// read-only target is not replaced, as Windows refuses to rename over it.
-// The new file's security follows its folder, as any new file's does.
+// file takes the attributes of the file it replaces (hidden, system, read
+// only). Windows renames over no read-only file, so a read-only target loses
+// that attribute just before the rename (and gets it back if the rename
+// fails), and the new file gets it just after. The new file's security
+// follows its folder, as any new file's does.
+#include "common/windows_file_system.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -28,18 +33,22 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "common/replaced_file.h"
-#include "common/system_files.h"
-
 namespace {
 
 // The most bytes one call reads or writes; a longer request is split.
 constexpr DWORD kLargestCall = 1u << 30;
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kNameAttempts = 100;
+// What a new file takes over from the file it replaces.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                  FILE_ATTRIBUTE_ARCHIVE;
 
 // ---- Names and error numbers ----
 
@@ -56,7 +65,7 @@ bool convert(UINT code_page, DWORD flags, const char* name, std::wstring& wide) 
   return true;
 }
 
-// The name as UTF-16. Names reach the programs as UTF-8 (program_start.h);
+// The name as UTF-16. Names reach the programs as UTF-8 (process.h);
 // bytes that are not UTF-8 are taken in the ANSI code page, as the console
 // would have given them.
 std::wstring wide_name(const char* name) {
@@ -98,31 +107,10 @@ int errno_from_windows(DWORD code) {
 
 int last_errno() { return errno_from_windows(::GetLastError()); }
 
-}  // namespace
+// "-" is standard input; "./-" names a file "-".
+bool is_standard_input(const char* name) { return std::strcmp(name, "-") == 0; }
 
-// ---- Reading, the status of a name, standard output ----
-
-namespace {
-
-HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)); }
-
-std::optional<FileStatus> handle_status(HANDLE handle) {
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  FileStatus status;
-  if (::GetFileType(handle) != FILE_TYPE_DISK) return status;  // a device or a pipe
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
-  status.folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  status.regular = !status.folder;
-  if (status.regular) {
-    status.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) |
-                                            information.nFileSizeLow);
-  }
-  status.device = information.dwVolumeSerialNumber;
-  status.inode =
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  return status;
-}
+// ---- Reading ----
 
 // Opens the name to read it or to ask what it is; a folder opens too
 // (backup semantics). INVALID_HANDLE_VALUE with the last error set on failure.
@@ -132,100 +120,108 @@ HANDLE open_handle(const char* name, DWORD access) {
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The errno of a failed read: a folder, which opens but cannot be read, says
-// so, as it does elsewhere.
-int read_errno(HANDLE handle, DWORD code) {
+// A handle of its own on standard input, which closing leaves open.
+HANDLE standard_input_handle() {
+  HANDLE own = INVALID_HANDLE_VALUE;
+  const HANDLE process = ::GetCurrentProcess();
+  if (!::DuplicateHandle(process, ::GetStdHandle(STD_INPUT_HANDLE), process, &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return own;
+}
+
+// What the open handle is: a regular file (with its size and identity), a
+// folder, or a device or pipe.
+struct HandleKind {
+  bool regular = false;
+  bool folder = false;
+  std::int64_t size = 0;
+  FileStatus status;
+};
+
+std::optional<HandleKind> kind_of(HANDLE handle) {
+  HandleKind kind;
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return kind;  // a device or a pipe
   BY_HANDLE_FILE_INFORMATION information{};
-  if (code == ERROR_INVALID_FUNCTION && ::GetFileInformationByHandle(handle, &information) &&
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return EISDIR;
+  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  kind.folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  kind.regular = !kind.folder;
+  if (kind.regular) {
+    kind.size = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
   }
-  return errno_from_windows(code);
+  kind.status.regular = kind.regular;
+  kind.status.device = information.dwVolumeSerialNumber;
+  kind.status.inode =
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  return kind;
 }
 
-}  // namespace
+class HandleFile final : public InputFile {
+ public:
+  HandleFile(HANDLE handle, const HandleKind& kind)
+      : handle_(handle), seekable_(kind.regular), folder_(kind.folder), size_at_open_(kind.size) {}
+  ~HandleFile() override { ::CloseHandle(handle_); }
+  HandleFile(const HandleFile&) = delete;
+  HandleFile& operator=(const HandleFile&) = delete;
 
-OpenedInput open_input(const char* name) {
-  OpenedInput opened;
-  // "-" is standard input, on a descriptor of its own; "./-" names a file "-".
-  if (std::strcmp(name, "-") == 0) {
-    opened.descriptor = _dup(0);
-    if (opened.descriptor < 0) opened.error_number = errno;
-    return opened;
+  bool seekable() const override { return seekable_; }
+  std::int64_t size_at_open() const override { return size_at_open_; }
+
+  ReadResult read_at(std::int64_t offset, char* buffer, std::size_t size) const override {
+    return read_all(buffer, size, offset);
   }
-  const HANDLE handle = open_handle(name, GENERIC_READ);
-  if (handle == INVALID_HANDLE_VALUE) {
-    opened.error_number = last_errno();
-    return opened;
+
+  ReadResult read_next(char* buffer, std::size_t size) override {
+    return read_all(buffer, size, -1);
   }
-  opened.descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (opened.descriptor < 0) {
-    opened.error_number = errno;
-    ::CloseHandle(handle);
+
+ private:
+  // Reads until the buffer is full, the file ends or a read fails; at the
+  // offset, given to ReadFile in an OVERLAPPED so that threads reading the
+  // one handle at once never share a file position, or in order when offset
+  // is -1.
+  ReadResult read_all(char* buffer, std::size_t size, std::int64_t offset) const {
+    ReadResult result;
+    while (result.got < size) {
+      const std::size_t wanted = size - result.got;
+      OVERLAPPED at{};
+      const auto position = static_cast<std::uint64_t>(offset) + result.got;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!::ReadFile(handle_, buffer + result.got,
+                      wanted > kLargestCall ? kLargestCall : static_cast<DWORD>(wanted), &got,
+                      offset < 0 ? nullptr : &at)) {
+        const DWORD code = ::GetLastError();
+        // The end of a file, and a pipe whose writer has closed it.
+        if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
+          result.at_end = true;
+        } else {
+          result.failed = true;
+          // A folder opens but cannot be read, and says so, as elsewhere.
+          result.error_number =
+              folder_ && code == ERROR_INVALID_FUNCTION ? EISDIR : errno_from_windows(code);
+        }
+        break;
+      }
+      if (got == 0) {
+        result.at_end = true;
+        break;
+      }
+      result.got += got;
+    }
+    return result;
   }
-  return opened;
-}
 
-void close_input(int descriptor) { _close(descriptor); }
+  HANDLE handle_;
+  bool seekable_;
+  bool folder_;
+  std::int64_t size_at_open_;
+};
 
-// A read at an offset gives ReadFile the offset in an OVERLAPPED, so threads
-// reading one file at once never share a file position.
-ssize_t read_input(int descriptor, char* buffer, std::size_t size, off_t offset) {
-  const HANDLE handle = handle_of(descriptor);
-  const DWORD wanted = size > kLargestCall ? kLargestCall : static_cast<DWORD>(size);
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
-  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  DWORD got = 0;
-  if (::ReadFile(handle, buffer, wanted, &got, offset < 0 ? nullptr : &at)) return got;
-  const DWORD code = ::GetLastError();
-  // The end of a file, and a pipe whose writer has closed it.
-  if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
-  errno = read_errno(handle, code);
-  return -1;
-}
-
-std::optional<FileStatus> file_status(const char* name) {
-  if (std::strcmp(name, "-") == 0) return descriptor_status(0);
-  const HANDLE handle = open_handle(name, 0);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::optional<FileStatus> status = handle_status(handle);
-  ::CloseHandle(handle);
-  return status;
-}
-
-std::optional<FileStatus> descriptor_status(int descriptor) {
-  return handle_status(handle_of(descriptor));
-}
-
-int write_standard_output(const char* data, std::size_t size) {
-  // Through the runtime's descriptor, in binary mode (program_start.h).
-  while (size > 0) {
-    const unsigned chunk = size > kLargestCall ? kLargestCall : static_cast<unsigned>(size);
-    const int wrote = _write(1, data, chunk);
-    if (wrote < 0) return errno;
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return 0;
-}
-
-unsigned usable_processors() {
-  DWORD_PTR process = 0;
-  DWORD_PTR system = 0;
-  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
-  const int count = __builtin_popcountll(process);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
-}
-
-// ---- ReplacedFile ----
-
-namespace {
-
-constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr int kNameAttempts = 100;
-constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_ARCHIVE;
+// ---- New files that replace their targets ----
 
 // The console's ending events wait for a rename in progress; the handler is
 // installed once, with the first temporary file.
@@ -360,153 +356,192 @@ int inspect_target(const std::wstring& path, TargetKind& kind, std::wstring& fin
   return 0;
 }
 
-}  // namespace
 
-struct ReplacedFile::State {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  bool in_place = false;
-  bool marked = false;  // the temporary file is marked for deletion
-  int error = 0;
-  std::wstring target;  // the final target's path
-  std::unique_ptr<char[]> buffer;
-  std::size_t buffered = 0;
+class WindowsReplacement final : public ReplacementFile {
+ public:
+  WindowsReplacement() = default;
+  ~WindowsReplacement() override { remove_temporary(); }
+  WindowsReplacement(const WindowsReplacement&) = delete;
+  WindowsReplacement& operator=(const WindowsReplacement&) = delete;
 
+  // Opens the output that will replace path; 0 or the errno of the failure.
+  int open(const char* path);
+  int write(const void* data, std::size_t size) override;
+  int commit() override;
+
+ private:
   int fail(int error_number);
   void remove_temporary();
   int open_in_place(const std::wstring& path);
-  int open_temporary(DWORD attributes);
+  int open_temporary();
   int flush();
+  int rename_over_target();
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool in_place_ = false;
+  bool marked_ = false;  // the temporary file is marked for deletion
+  int error_ = 0;
+  std::wstring target_;  // the final target's path
+  DWORD attributes_ = 0;  // the target's that the new file takes
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
 };
 
-int ReplacedFile::State::fail(int error_number) {
-  if (error == 0) error = error_number;
+int WindowsReplacement::fail(int error_number) {
+  if (error_ == 0) error_ = error_number;
   remove_temporary();
-  return error;
+  return error_;
 }
 
 // Closing a marked file deletes it; an unmarked one that was not renamed yet
 // is marked again first.
-void ReplacedFile::State::remove_temporary() {
-  if (file == INVALID_HANDLE_VALUE) return;
-  if (!in_place && !marked) mark_for_deletion(file, true);
-  ::CloseHandle(std::exchange(file, INVALID_HANDLE_VALUE));
+void WindowsReplacement::remove_temporary() {
+  if (file_ == INVALID_HANDLE_VALUE) return;
+  if (!in_place_ && !marked_) mark_for_deletion(file_, true);
+  ::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
 }
 
-int ReplacedFile::State::open_in_place(const std::wstring& path) {
-  in_place = true;
-  file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? fail(last_errno()) : 0;
+int WindowsReplacement::open_in_place(const std::wstring& path) {
+  in_place_ = true;
+  file_ = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file_ == INVALID_HANDLE_VALUE ? fail(last_errno()) : 0;
 }
 
-int ReplacedFile::State::open_temporary(DWORD attributes) {
+int WindowsReplacement::open_temporary() {
   install_console_handler();
-  const std::wstring folder = folder_of(target);
+  const std::wstring folder = folder_of(target_);
   // Until the mark is on, an ending event waits, as it does during a rename.
   const std::lock_guard<std::mutex> held(commit_lock());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring name = folder + temporary_name(attempt);
-    file = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                         nullptr, CREATE_NEW, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-    if (file != INVALID_HANDLE_VALUE) break;
+    const DWORD attributes = attributes_ & ~FILE_ATTRIBUTE_READONLY;
+    file_ = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE,
+                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ != INVALID_HANDLE_VALUE) break;
     if (::GetLastError() != ERROR_FILE_EXISTS) return fail(last_errno());
   }
-  if (file == INVALID_HANDLE_VALUE) return fail(EEXIST);
-  if (const int error_number = mark_for_deletion(file, true); error_number != 0) {
-    ::CloseHandle(std::exchange(file, INVALID_HANDLE_VALUE));
+  if (file_ == INVALID_HANDLE_VALUE) return fail(EEXIST);
+  if (const int error_number = mark_for_deletion(file_, true); error_number != 0) {
+    ::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
     return fail(error_number);
   }
-  marked = true;
+  marked_ = true;
   return 0;
 }
 
-int ReplacedFile::State::flush() {
-  const int error_number = write_all(file, buffer.get(), buffered);
-  buffered = 0;
+int WindowsReplacement::flush() {
+  const int error_number = write_all(file_, buffer_.get(), buffered_);
+  buffered_ = 0;
   return error_number == 0 ? 0 : fail(error_number);
 }
 
-ReplacedFile::ReplacedFile() : state_(std::make_unique<State>()) {}
-
-ReplacedFile::~ReplacedFile() { abandon(); }
-
-ReplacedFile::ReplacedFile(ReplacedFile&& other) noexcept
-    : state_(std::exchange(other.state_, std::make_unique<State>())) {}
-
-ReplacedFile& ReplacedFile::operator=(ReplacedFile&& other) noexcept {
-  if (this != &other) {
-    abandon();
-    state_.swap(other.state_);
-  }
-  return *this;
-}
-
-int ReplacedFile::open(const char* path) {
-  abandon();
-  *state_ = State{};
-  State& s = *state_;
-  if (*path == '\0') return s.fail(ENOENT);
+int WindowsReplacement::open(const char* path) {
+  if (*path == '\0') return fail(ENOENT);
   const std::wstring name = wide_name(path);
   TargetKind kind = TargetKind::kNone;
-  DWORD attributes = 0;
-  if (const int error_number = inspect_target(name, kind, s.target, attributes);
+  if (const int error_number = inspect_target(name, kind, target_, attributes_);
       error_number != 0) {
-    return s.fail(error_number);
+    return fail(error_number);
   }
-  if (kind == TargetKind::kFolder) return s.fail(EISDIR);
-  const int opened = kind == TargetKind::kDevice ? s.open_in_place(name)
-                                                 : s.open_temporary(attributes);
-  if (opened == 0) s.buffer = std::make_unique<char[]>(kBufferSize);
+  if (kind == TargetKind::kFolder) return fail(EISDIR);
+  const int opened = kind == TargetKind::kDevice ? open_in_place(name) : open_temporary();
+  if (opened == 0) buffer_ = std::make_unique<char[]>(kBufferSize);
   return opened;
 }
 
-int ReplacedFile::write(const void* data, std::size_t size) {
-  State& s = *state_;
-  if (s.error != 0) return s.error;
-  if (s.file == INVALID_HANDLE_VALUE) return EBADF;
+int WindowsReplacement::write(const void* data, std::size_t size) {
+  if (error_ != 0) return error_;
+  if (file_ == INVALID_HANDLE_VALUE) return EBADF;
   const char* bytes = static_cast<const char*>(data);
-  if (s.buffered + size > kBufferSize && s.flush() != 0) return s.error;
+  if (buffered_ + size > kBufferSize && flush() != 0) return error_;
   if (size >= kBufferSize) {
-    const int error_number = write_all(s.file, bytes, size);
-    return error_number == 0 ? 0 : s.fail(error_number);
+    const int error_number = write_all(file_, bytes, size);
+    return error_number == 0 ? 0 : fail(error_number);
   }
-  std::memcpy(s.buffer.get() + s.buffered, bytes, size);
-  s.buffered += size;
+  std::memcpy(buffer_.get() + buffered_, bytes, size);
+  buffered_ += size;
   return 0;
 }
 
-int ReplacedFile::commit() {
-  State& s = *state_;
-  if (s.error != 0) return s.error;
-  if (s.file == INVALID_HANDLE_VALUE) return EBADF;
-  if (s.flush() != 0) return s.error;
-  if (s.in_place) {
+int WindowsReplacement::commit() {
+  if (error_ != 0) return error_;
+  if (file_ == INVALID_HANDLE_VALUE) return EBADF;
+  if (flush() != 0) return error_;
+  if (in_place_) {
     // A device need not, and mostly cannot, flush.
-    ::CloseHandle(std::exchange(s.file, INVALID_HANDLE_VALUE));
+    ::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
     return 0;
   }
-  if (!::FlushFileBuffers(s.file)) return s.fail(last_errno());
-  {
-    const std::lock_guard<std::mutex> held(commit_lock());
-    if (const int error_number = mark_for_deletion(s.file, false); error_number != 0) {
-      return s.fail(error_number);
+  if (!::FlushFileBuffers(file_)) return fail(last_errno());
+  const std::lock_guard<std::mutex> held(commit_lock());
+  if (const int error_number = mark_for_deletion(file_, false); error_number != 0) {
+    return fail(error_number);
+  }
+  marked_ = false;
+  if (const int error_number = rename_over_target(); error_number != 0) return fail(error_number);
+  ::CloseHandle(std::exchange(file_, INVALID_HANDLE_VALUE));
+  return 0;
+}
+
+// Renames the file over the target, a read-only target as well; the new
+// file then has the target's attributes.
+int WindowsReplacement::rename_over_target() {
+  const bool read_only = (attributes_ & FILE_ATTRIBUTE_READONLY) != 0;
+  const DWORD target_attributes = read_only ? ::GetFileAttributesW(target_.c_str()) : 0;
+  if (read_only && target_attributes != INVALID_FILE_ATTRIBUTES) {
+    ::SetFileAttributesW(target_.c_str(), target_attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (const int error_number = rename_over(file_, target_); error_number != 0) {
+    if (read_only && target_attributes != INVALID_FILE_ATTRIBUTES) {
+      ::SetFileAttributesW(target_.c_str(), target_attributes);
     }
-    s.marked = false;
-    if (const int error_number = rename_over(s.file, s.target); error_number != 0) {
-      return s.fail(error_number);
-    }
-    ::CloseHandle(std::exchange(s.file, INVALID_HANDLE_VALUE));
+    return error_number;
+  }
+  if (read_only) {
+    FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+    basic.FileAttributes = attributes_;
+    ::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic);
   }
   return 0;
 }
 
-void ReplacedFile::abandon() {
-  if (state_ != nullptr) state_->remove_temporary();
+}  // namespace
+
+Opened<InputFile> WindowsFileSystem::open_for_reading(const char* name) {
+  const HANDLE handle =
+      is_standard_input(name) ? standard_input_handle() : open_handle(name, GENERIC_READ);
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_errno()};
+  const std::optional<HandleKind> kind = kind_of(handle);
+  return {std::make_unique<HandleFile>(handle, kind.value_or(HandleKind{})), 0};
 }
 
-bool ReplacedFile::good() const {
-  return state_->file != INVALID_HANDLE_VALUE && state_->error == 0;
+Opened<ReplacementFile> WindowsFileSystem::open_replacement(const char* name) {
+  auto file = std::make_unique<WindowsReplacement>();
+  if (const int error_number = file->open(name); error_number != 0) {
+    return {nullptr, error_number};
+  }
+  return {std::move(file), 0};
 }
 
-bool ReplacedFile::in_place() const { return state_->in_place; }
+std::optional<FileStatus> WindowsFileSystem::status(const char* name) {
+  const HANDLE handle = is_standard_input(name) ? standard_input_handle() : open_handle(name, 0);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<HandleKind> kind = kind_of(handle);
+  ::CloseHandle(handle);
+  if (!kind) return std::nullopt;
+  return kind->status;
+}
+
+int WindowsFileSystem::write_standard_output(const char* data, std::size_t size) {
+  // Through the runtime's descriptor, in binary mode (see process.h).
+  while (size > 0) {
+    const unsigned chunk = size > kLargestCall ? kLargestCall : static_cast<unsigned>(size);
+    const int wrote = _write(1, data, chunk);
+    if (wrote < 0) return errno;
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}

@@ -2,14 +2,13 @@
 #include "export/export_options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #include "common/ascii.h"
-#include "common/system_files.h"
 #include "common/version.h"
 
 namespace {
@@ -65,8 +64,9 @@ std::optional<ExportFormat> format_of_file(std::string_view path) {
 // standard output is one), or an existing device, pipe or socket.
 bool names_a_stream(const std::string& name) {
   if (name.rfind("/dev/", 0) == 0) return true;
-  const std::optional<FileStatus> status = file_status(name.c_str());
-  return status && !status->regular && !status->folder;
+  struct stat status {};
+  return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+         !S_ISDIR(status.st_mode);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Fuzz target: any bytes as pav.dat through every format of pav-export. Each
 // input ends either in one of the error lines for a file that is not a
 // pav.dat, or in whole, well-formed output in every format.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "calls/data_file.h"
+#include "common/memory_file_system.h"
 #include "export/dat_input.h"
 #include "export/export_command.h"
 #include "fuzz/fuzz_support.h"
@@ -61,8 +60,8 @@ void check_html(const std::string& html, std::size_t records) {
 
 }  // namespace
 
-// The bytes read back through a pipe, record by record as pav-export reads a
-// stream: the records of the whole-record part, then the first bad record's
+// The bytes read back as standard input, record by record as pav-export
+// reads a stream: the records of the whole-record part, then the first bad record's
 // line, or else the length line when a record is cut short.
 void check_stream(std::string_view bytes) {
   const std::string_view whole = bytes.substr(0, bytes.size() - bytes.size() % 30);
@@ -72,35 +71,23 @@ void check_stream(std::string_view bytes) {
     std::vector<CallRecord> none;
     decode_dat_records(bytes, "standard input", none, expected);
   }
-  int ends[2];
-  FUZZ_CHECK(::pipe(ends) == 0, "no pipe");
-  // The inputs are shorter than a pipe's buffer, so one write takes them all.
-  FUZZ_CHECK(::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-             "the pipe took less than the input");
-  ::close(ends[1]);
-  const int saved_stdin = ::dup(STDIN_FILENO);
-  ::dup2(ends[0], STDIN_FILENO);
-  ::close(ends[0]);
-  {
-    DatReader reader;
-    std::string error;
-    FUZZ_CHECK(reader.open("-", error), "standard input did not open");
-    CallRecord record;
-    DatStep step;
-    std::size_t read = 0;
-    while ((step = reader.next(record, error)) == DatStep::kRecord) {
-      std::uint8_t raw[30];
-      encode_call_record(record, raw);
-      FUZZ_CHECK(read < records.size() && std::memcmp(raw, bytes.data() + read * 30, 30) == 0,
-                 "the stream gave another record");
-      ++read;
-    }
-    FUZZ_CHECK(step == DatStep::kEnd ? expected.empty() && read * 30 == bytes.size()
-                                     : error == expected,
-               "the stream's end or error is not the one of the same bytes in memory");
+  MemoryFileSystem files;
+  files.standard_input = std::string(bytes);
+  DatReader reader;
+  FUZZ_CHECK(!reader.open(files, "-"), "standard input did not open");
+  CallRecord record;
+  DatStep step;
+  std::size_t read = 0;
+  while ((step = reader.next(record)) == DatStep::kRecord) {
+    std::uint8_t raw[30];
+    encode_call_record(record, raw);
+    FUZZ_CHECK(read < records.size() && std::memcmp(raw, bytes.data() + read * 30, 30) == 0,
+               "the stream gave another record");
+    ++read;
   }
-  ::dup2(saved_stdin, STDIN_FILENO);
-  ::close(saved_stdin);
+  FUZZ_CHECK(step == DatStep::kEnd ? expected.empty() && read * 30 == bytes.size()
+                                   : error_line(reader.error()) == expected,
+             "the stream's end or error is not the one of the same bytes in memory");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

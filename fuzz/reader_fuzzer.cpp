@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
 #include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
@@ -24,11 +25,13 @@
 
 namespace {
 
-// The input as a file, which the reader reads by offset.
+// The input as a file in memory, which the reader reads by offset.
 std::unique_ptr<LogFile> log_of(const std::string& input) {
-  write_whole_file("fuzz.log", input);
-  std::unique_ptr<LogFile> log = LogFile::open("fuzz.log");
-  FUZZ_CHECK(log != nullptr, "the log written just now does not open");
+  MemoryFileSystem files;
+  files.files["fuzz.log"] = input;
+  int error_number = 0;
+  std::unique_ptr<LogFile> log = LogFile::open(files, "fuzz.log", error_number);
+  FUZZ_CHECK(log != nullptr, "the log in memory does not open");
   return log;
 }
 
@@ -36,7 +39,7 @@ std::unique_ptr<LogFile> log_of(const std::string& input) {
 struct Cursor {
   std::unique_ptr<char[]> buffer;
   ChunkCursor chunk;
-  Cursor(const LogFile& log, off_t start, off_t limit, std::size_t block)
+  Cursor(const LogFile& log, std::int64_t start, std::int64_t limit, std::size_t block)
       : buffer(std::make_unique<char[]>(kPieceMax + block)),
         chunk(log, start, limit, buffer.get(), block) {}
 };
@@ -107,8 +110,8 @@ void check_chunks(const std::string& input, std::size_t chunk_size, std::size_t 
   std::vector<std::size_t> sizes;
   bool ended = false;  // a chunk met the end of the log: the log ends there
   for (std::size_t k = 0; k < chunks; ++k) {
-    const off_t start = static_cast<off_t>(k * chunk_size);
-    const off_t limit = k + 1 == chunks ? kToTheEnd : start + static_cast<off_t>(chunk_size);
+    const std::int64_t start = static_cast<std::int64_t>(k * chunk_size);
+    const std::int64_t limit = k + 1 == chunks ? kToTheEnd : start + static_cast<std::int64_t>(chunk_size);
     Cursor cursor(*log, start, limit, block);
     std::string_view piece;
     while (cursor.chunk.read_piece(piece) == PieceStatus::kPiece) {
@@ -157,11 +160,6 @@ void check_records(const std::string& input, std::size_t block) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_private_folder("pav-fuzz-reader");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = expand_input(data, size);

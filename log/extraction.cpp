@@ -1,11 +1,9 @@
 // The extraction's state machine over the records of the tagged lines.
 #include "log/extraction.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "calls/call_table.h"
-#include "log/open_log.h"
 
 namespace {
 
@@ -87,7 +85,6 @@ void note_session_record(CallRecord& record, const LineRecord& line) {
 ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
   Extraction state;
   state.found.period = Period{first_stamp, first_stamp};
-  std::printf("Begin Binkley log processing\n");
   while (const LineRecord* line = lines.next()) {
     state.found.period.last = line->stamp;
     take_line(state, *line);
@@ -96,12 +93,8 @@ ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
   if (lines.reached_end()) {
     if (state.in_attempt) append_pending(state);
   } else {
-    print_read_error(lines);
+    state.found.read_error = IoError{IoOperation::kRead, {}, lines.error_number()};
     state.found.count = 0;
   }
-  if (state.found.not_counted > 0) {
-    std::printf("Call table full: %lld outbound calls not counted\n", state.found.not_counted);
-  }
-  std::printf("End Binkley log processing\n\n");
   return std::move(state.found);
 }

@@ -6,6 +6,7 @@
 
 #include "calls/call_record.h"
 #include "calls/call_table.h"
+#include "common/io_error.h"
 #include "common/result_type.h"
 #include "common/stamp.h"
 #include "log/line_record.h"
@@ -17,11 +18,11 @@ struct ExtractedCalls {
   std::int16_t count = 0;     // records in table; 0 after a read error
   Period period{};            // the stamps of the first and last tagged lines
   long long not_counted = 0;  // attempts that found the table full
+  IoResult read_error;        // the read failure that ended the log early, unnamed
 };
 
 // Reads the rest of the log, whose first tagged line had first_stamp, to its
-// end and gathers every outbound call attempt into a table. Prints the read
-// error that ends it early.
+// end and gathers every outbound call attempt into a table. Prints nothing.
 ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp);
 
 // Applies a line of an attempt whose outcome is known: a connect time sets

@@ -2,6 +2,7 @@
 // that hands their records to the reader in the log's order.
 #include "log/line_stream.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <optional>
@@ -29,22 +30,29 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
       block_size_(options.block_size != 0 ? options.block_size
                                           : options.chunk_size + kLookahead) {
   assert(chunk_size_ > 0);
+  unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
+  std::size_t chunk_bytes = chunk_size_;
   if (file_->seekable()) {
+    // A thread for every so many of the file's chunks at most.
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
-    chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+    const std::uint64_t chunk_count = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+    const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
+    const std::uint64_t worth = (chunk_count + each - 1) / each;
+    if (threads > worth) threads = static_cast<unsigned>(worth);
+    // A small log is read in blocks of about its size, in buffers to match.
+    if (size < chunk_bytes) chunk_bytes = static_cast<std::size_t>(size);
+    if (chunk_bytes + kLookahead < block_size_) block_size_ = chunk_bytes + kLookahead;
   } else {
-    chunk_count_ = UINT64_MAX;
     carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
                                                                             : kPieceMax);
   }
-  unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
-  const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
-  const std::uint64_t worth = (chunk_count_ + each - 1) / each;
-  if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
+  // Room for the records a chunk's bytes may hold, up to a part's; a record
+  // takes a line of at least a dozen bytes or more.
+  records_reserved_ = std::min(kMostRecords, chunk_bytes / 12 + 16);
   if (threads > 1) start_pool(threads);
   if (threads_.empty()) {
     own_buffer_ = new_buffer();
-    current_.records.reserve(kMostRecords);
+    current_.records.reserve(records_reserved_);
   }
 }
 
@@ -69,7 +77,7 @@ LineStream::Buffer LineStream::new_buffer() const {
 
 void LineStream::start_pool(unsigned threads) {
   ring_.resize(threads * kChunksPerThread);
-  for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
+  for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
   // Should the system not start a thread, fewer split the chunks; with none,
   // the reader splits each chunk itself.
   for (unsigned i = 0; i < threads; ++i) {
@@ -95,11 +103,10 @@ void LineStream::work() {
     {
       std::unique_lock lock(mutex_);
       const auto may_take = [&] {
-        return stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_ ||
-               next_claim_ < consumed_ + ring_.size();
+        return stop_ || next_claim_ > last_chunk_ || next_claim_ < consumed_ + ring_.size();
       };
       slot_free_.wait(lock, may_take);
-      if (stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_) return;
+      if (stop_ || next_claim_ > last_chunk_) return;
       index = next_claim_++;
       // The slot's buffer goes with the request and comes back with its records.
       chunk.records = std::move(ring_[index % ring_.size()].records);
@@ -147,10 +154,12 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
 std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
   if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
-  const off_t size = static_cast<off_t>(chunk_size_);
-  const off_t start = static_cast<off_t>(index) * size;
-  const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
-  return ChunkCursor(*file_, start, limit, buffer, block_size_);
+  const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
+  const std::int64_t start = static_cast<std::int64_t>(index) * size;
+  // Every chunk is bounded alike: the log ends with the first chunk whose
+  // read meets the end of the file, on the pool and without it, even when
+  // the file grew since it was opened or ends right at a chunk's end.
+  return ChunkCursor(*file_, start, start + size, buffer, block_size_);
 }
 
 void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
@@ -236,6 +245,7 @@ void LineStream::take_next_chunk() {
     current_.part = slot.part;
   }
   have_current_ = true;
+  ++handovers_;
   next_ = current_.records.data();
   end_ = next_ + current_.records.size();
 }

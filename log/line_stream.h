@@ -2,6 +2,35 @@
 // file is cut into chunks at line ends, which a pool of threads reads side by
 // side and splits into records; a stream (a pipe) is read in order and its
 // blocks are split by the pool. A bounded ring of chunks is in flight.
+//
+// Design:
+// - Threads. The reader is the thread that calls next(); the pool's threads
+//   (none when one thread is asked for, or the file is too small to be
+//   worth more) read and split chunks. Without a pool the reader splits each
+//   chunk itself when its records are wanted.
+// - Ownership. Chunk i goes into ring slot i % ring size. A thread claims
+//   chunk next_claim_ once it is fewer than a ring ahead of the chunks given
+//   back (consumed_); it takes the slot's record buffer with it, splits the
+//   chunk without a lock, and hands the records back into the slot (ready).
+//   The reader then owns the records until it asks for the next batch, when
+//   it gives the buffer back to the slot. A chunk of more than kMostRecords
+//   records goes in parts: its thread waits (part_taken_) until the reader
+//   has given back each part's buffer.
+// - Locks. mutex_ guards the ring, the claims, last_chunk_ and stop_;
+//   stream_mutex_ guards a stream's carried-over bytes and its reading. A
+//   thread of a stream takes stream_mutex_ before mutex_ and holds it from
+//   its claim until the chunk's bytes are read; no thread takes
+//   stream_mutex_ while holding mutex_.
+// - Condition variables, all with mutex_: chunk_ready_ (the reader waits for
+//   its next slot), slot_free_ (threads wait for room, or for the end or the
+//   stop), part_taken_ (a thread waits for its part to be taken).
+// - Order. The reader takes slots in chunk order, each chunk's parts in
+//   turn, so records come in the log's order; a stream's chunks are read in
+//   the order they are claimed, under stream_mutex_.
+// - End. The log ends with the first chunk whose read met the end of the
+//   file or failed (last_chunk_): no later chunk is claimed or read out.
+// - Stop. The destructor sets stop_, wakes every waiting thread and joins
+//   them all, whatever the reader took.
 #pragma once
 
 #include <condition_variable>
@@ -63,6 +92,10 @@ class LineStream {
   bool read_failed() const { return state_ == State::kFailed; }
   int error_number() const { return error_number_; }
 
+  // The batches of records handed to the reader so far: a chunk's records,
+  // or a part of them of at most kMostRecords.
+  std::uint64_t handovers() const { return handovers_; }
+
  private:
   enum class State { kReading, kEnded, kFailed };
   enum class ChunkEnd : std::uint8_t { kMore, kLogEnd, kFailed };
@@ -110,7 +143,7 @@ class LineStream {
   std::unique_ptr<LogFile> file_;
   std::size_t chunk_size_;
   std::size_t block_size_;
-  std::uint64_t chunk_count_;  // chunks of the file; a stream's grow until it ends
+  std::size_t records_reserved_;  // the room for records each slot starts with
 
   // The reader's side.
   const LineRecord* next_ = nullptr;
@@ -120,6 +153,7 @@ class LineStream {
   std::uint64_t current_index_ = 0;
   State state_ = State::kReading;
   int error_number_ = 0;
+  std::uint64_t handovers_ = 0;
   Buffer own_buffer_;  // for splitting without a pool
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 

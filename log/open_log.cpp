@@ -1,30 +1,21 @@
 // Opening the log and taking its first tagged line.
 #include "log/open_log.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
-#include "common/output_file.h"
-
-OpenedLog open_log(const char* name, ReadOptions options, ReadFault fault) {
+OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, ReadFault fault) {
   OpenedLog log;
-  std::unique_ptr<LogFile> file = LogFile::open(name, fault);
+  int error_number = 0;
+  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number, fault);
   if (file == nullptr) {
-    print_file_error("opening", name, errno);
+    log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
   }
   log.lines = std::make_unique<LineStream>(std::move(file), options);
   if (const LineRecord* first = log.lines->next()) {
     log.first_stamp = first->stamp;
   } else if (log.lines->read_failed()) {
-    print_read_error(*log.lines);
+    log.error = IoError{IoOperation::kRead, name, log.lines->error_number()};
   }
   return log;
-}
-
-void print_read_error(const LineStream& lines) {
-  // The system's text is followed by a line end of its own.
-  std::printf("fgets error (%d): %s\n\n", lines.error_number(), std::strerror(lines.error_number()));
 }

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/system_file_system.h"
 #include "log/chunk_cursor.h"
 #include "log/extraction.h"
 #include "log/log_reader.h"
 #include "log/open_log.h"
-#include "support/capture.h"
 #include "support/test_files.h"
+#include "support/told_log.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 // of the given size.
 std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
                                      bool& reached_end) {
-  std::unique_ptr<LogFile> log = LogFile::open(file.string().c_str());
+  SystemFileSystem files;
+  int error_number = 0;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), error_number);
   const auto buffer = std::make_unique<char[]>(kPieceMax + block);
   ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
   std::vector<std::string> messages;
@@ -114,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OpenLog, ConsumesTheFirstTaggedLine) {
   ScratchDir dir;
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
-  OpenedLog log = open_log((dir.path / "one.log").string().c_str());
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "one.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 2);
   EXPECT_EQ(log.first_stamp.day, 7);
@@ -129,12 +133,12 @@ TEST(OpenLog, ConsumesTheFirstTaggedLine) {
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
-  OpenedLog log = open_log((dir.path / "none.log").string().c_str());
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "none.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(log.first_stamp.month, 0);
   EXPECT_EQ(log.first_stamp.day, 0);
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.last.hour, 0);
   EXPECT_EQ(calls.period.last.day, 0);
 }
@@ -142,28 +146,27 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
 TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   ScratchDir dir;
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
-  OpenedLog log = open_log((dir.path / "t.log").string().c_str());
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "t.log").string().c_str());
+  const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
   EXPECT_EQ(calls.period.first.day, 1);
 }
 
 TEST(OpenLog, MissingFilePrintsItsError) {
-  OpenedLog log;
-  const std::string out = printed_by([&] { log = open_log("/nonexistent/x.log"); });
+  ToldLog told;
+  const OpenedLog log = told.open("/nonexistent/x.log");
+  const std::string out = told.text();
   EXPECT_EQ(log.lines, nullptr);
   EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
 }
 
 TEST(OpenLog, DirectoryFailsOnEveryRead) {
   ScratchDir dir;
-  OpenedLog log;
-  ExtractedCalls calls;
-  const std::string out = printed_by([&] {
-    log = open_log(dir.path.string().c_str());
-    calls = extract_calls(*log.lines, log.first_stamp);
-  });
+  ToldLog told;
+  OpenedLog log = told.open(dir.path.string().c_str());
+  const ExtractedCalls calls = told.read(log);
+  const std::string out = told.text();
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(calls.count, 0);
   EXPECT_EQ(out,

@@ -1,5 +1,6 @@
-// ProgramArguments on Windows: the UTF-16 command line as UTF-8, and the
-// standard streams in binary mode; see program_start.h.
+// A program's arguments and processors on Windows: the UTF-16 command line
+// as UTF-8, the standard streams in binary mode, and the processors of the
+// process's affinity; see process.h.
 // windows.h before the headers that build on it.
 #include <windows.h>
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program_start.h"
+#include "common/process.h"
 
 struct ProgramArguments::Storage {
   std::vector<std::string> texts;
@@ -46,3 +47,11 @@ ProgramArguments::ProgramArguments(int argc, char** argv)
 }
 
 ProgramArguments::~ProgramArguments() = default;
+
+unsigned usable_processors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system)) return 1;
+  const int count = __builtin_popcountll(process);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}

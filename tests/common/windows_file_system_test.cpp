@@ -1,18 +1,19 @@
-// ReplacedFile on Windows: the target changes only on commit; a failed
-// rename, an abandoned file and a killed process leave the earlier file byte
-// for byte and no temporary file; a device is written in place; a UTF-8 name
-// is the file's name.
+// The Windows file system: a new file takes the target's place only on
+// commit; a failed rename, an abandoned file and a killed process leave the
+// earlier file byte for byte and no temporary file; a device is written in
+// place; a UTF-8 name is the file's name, for writing and for reading.
+#include "common/windows_file_system.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/replaced_file.h"
-#include "log/log_file.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -32,23 +33,48 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 const std::vector<std::string> kJustTheTarget = {"out.dat"};
 
-TEST(WindowsReplacedFile, TheTargetChangesOnlyOnCommitAndNoTemporaryFileStays) {
+// The new file that will replace the named one, or nullptr with error_number
+// set.
+std::unique_ptr<ReplacementFile> replacement(const std::string& name, int* error_number = nullptr) {
+  WindowsFileSystem files;
+  Opened<ReplacementFile> opened = files.open_replacement(name.c_str());
+  if (error_number != nullptr) *error_number = opened.error_number;
+  return std::move(opened.file);
+}
+
+TEST(WindowsFileSystem, TheTargetChangesOnlyOnCommitAndNoTemporaryFileStays) {
   ScratchDir dir;
   const fs::path target = dir.path / "out.dat";
   write_file(target, "earlier");
-  ReplacedFile file;
-  ASSERT_EQ(file.open(target.string().c_str()), 0);
+  const std::unique_ptr<ReplacementFile> file = replacement(target.string());
+  ASSERT_NE(file, nullptr);
   const std::string large(200 * 1024, 'x');  // more than the buffer at once
-  ASSERT_EQ(file.write("new\r\n", 5), 0);
-  ASSERT_EQ(file.write(large.data(), large.size()), 0);
+  ASSERT_EQ(file->write("new\r\n", 5), 0);
+  ASSERT_EQ(file->write(large.data(), large.size()), 0);
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path).size(), 2u);  // the target and the temporary file
-  ASSERT_EQ(file.commit(), 0);
+  ASSERT_EQ(file->commit(), 0);
   EXPECT_EQ(read_file(target), "new\r\n" + large);  // bytes, no line ends changed
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
 }
 
-TEST(WindowsReplacedFile, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
+TEST(WindowsFileSystem, TheNewFileKeepsTheAttributesOfTheFileItReplaces) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
+  ASSERT_TRUE(::SetFileAttributesW(target.wstring().c_str(), kept));
+  const std::unique_ptr<ReplacementFile> file = replacement(target.string());
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->write("new", 3), 0);
+  ASSERT_EQ(file->commit(), 0);
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_EQ(::GetFileAttributesW(target.wstring().c_str()) & kept, kept);
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+  ::SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WindowsFileSystem, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
   ScratchDir dir;
   const fs::path target = dir.path / "out.dat";
   write_file(target, "earlier");
@@ -58,19 +84,19 @@ TEST(WindowsReplacedFile, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
     const HANDLE holder = ::CreateFileW(target.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    ReplacedFile file;
-    ASSERT_EQ(file.open(target.string().c_str()), 0);
-    ASSERT_EQ(file.write("new", 3), 0);
-    EXPECT_EQ(file.commit(), EACCES);
-    EXPECT_FALSE(file.good());
+    const std::unique_ptr<ReplacementFile> file = replacement(target.string());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->write("new", 3), 0);
+    EXPECT_EQ(file->commit(), EACCES);
+    EXPECT_EQ(file->write("more", 4), EACCES);  // no more writes after a failure
     ::CloseHandle(holder);
   }
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
   {
-    ReplacedFile file;
-    ASSERT_EQ(file.open(target.string().c_str()), 0);
-    ASSERT_EQ(file.write("new", 3), 0);
+    const std::unique_ptr<ReplacementFile> file = replacement(target.string());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->write("new", 3), 0);
   }
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
@@ -83,7 +109,7 @@ std::wstring helper_program() {
   return (fs::path(path).parent_path() / "replacement_helper.exe").wstring();
 }
 
-TEST(WindowsReplacedFile, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
+TEST(WindowsFileSystem, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
   ScratchDir dir;
   const fs::path target = dir.path / "out.dat";
   write_file(target, "earlier");
@@ -117,33 +143,43 @@ TEST(WindowsReplacedFile, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) 
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
 }
 
-TEST(WindowsReplacedFile, ADeviceIsWrittenInPlaceAndAFolderIsRefused) {
-  ReplacedFile device;
-  ASSERT_EQ(device.open("NUL"), 0);
-  EXPECT_TRUE(device.in_place());
-  EXPECT_EQ(device.write("bytes", 5), 0);
-  EXPECT_EQ(device.commit(), 0);
+TEST(WindowsFileSystem, ADeviceIsWrittenInPlaceAndAFolderIsRefused) {
   ScratchDir dir;
-  ReplacedFile folder;
-  EXPECT_EQ(folder.open(dir.path.string().c_str()), EISDIR);
-  ReplacedFile missing;
-  EXPECT_EQ(missing.open((dir.path / "no" / "out.dat").string().c_str()), ENOENT);
+  const fs::path folder = fs::current_path();
+  fs::current_path(dir.path);  // where a temporary file for NUL would go
+  const std::unique_ptr<ReplacementFile> device = replacement("NUL");
+  fs::current_path(folder);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(device->write("bytes", 5), 0);
+  EXPECT_EQ(device->commit(), 0);
+  int error_number = 0;
+  EXPECT_EQ(replacement(dir.path.string(), &error_number), nullptr);
+  EXPECT_EQ(error_number, EISDIR);
+  EXPECT_EQ(replacement((dir.path / "no" / "out.dat").string(), &error_number), nullptr);
+  EXPECT_EQ(error_number, ENOENT);
   EXPECT_TRUE(names_in(dir.path).empty());
 }
 
-TEST(WindowsReplacedFile, AUtf8NameIsTheFilesName) {
+TEST(WindowsFileSystem, AUtf8NameIsTheFilesName) {
   ScratchDir dir;
   const std::string name = "caf\xC3\xA9.dat";  // café.dat
   const std::string path = dir.path.string() + "\\" + name;
-  ReplacedFile file;
-  ASSERT_EQ(file.open(path.c_str()), 0);
-  ASSERT_EQ(file.write("new", 3), 0);
-  ASSERT_EQ(file.commit(), 0);
+  const std::unique_ptr<ReplacementFile> file = replacement(path);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->write("new", 3), 0);
+  ASSERT_EQ(file->commit(), 0);
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{name});
-  const std::unique_ptr<LogFile> log = LogFile::open(path.c_str());
-  ASSERT_NE(log, nullptr);
-  EXPECT_TRUE(log->seekable());
-  EXPECT_EQ(log->size_at_open(), 3);
+  WindowsFileSystem files;
+  const Opened<InputFile> read = files.open_for_reading(path.c_str());
+  ASSERT_NE(read.file, nullptr);
+  EXPECT_TRUE(read.file->seekable());
+  char bytes[8] = {};
+  const ReadResult got = read.file->read_at(1, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, got.got), "ew");
+  EXPECT_TRUE(got.at_end);
+  const std::optional<FileStatus> status = files.status(path.c_str());
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->regular);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// ProgramArguments: the command line as both programs read it, and what a
-// program sets up before it reads it.
+// What a program takes from its system besides files: its command line (as
+// both programs read it, with what a program sets up before it reads it),
+// and the processors it may run on.
 #pragma once
 
 #include <memory>
@@ -26,3 +27,6 @@ class ProgramArguments {
   int count_;
   char** values_;
 };
+
+// The processors the program may run on; 1 when the system does not say.
+unsigned usable_processors();

@@ -6,6 +6,8 @@
 # the sample log, every fixture log, every fuzz seed, a log on standard input
 # through a pipe and a generated log that fills the call table; pav-export's
 # output in every format from each pav.dat and from every export fuzz seed.
+# Then the ZIP archive (cpack -G ZIP): it holds what the README's Windows
+# section names, and its pav.exe, unpacked, gives the sample's bytes.
 # A run whose only difference is an error line's text from the C runtime
 # (the number and words of "Error 2 opening x: ...") is listed and compared
 # by its status and files instead. The Windows build must show no warning of
@@ -210,6 +212,33 @@ for case_name in ${text_only[@]+"${text_only[@]}"}; do
     sed 's/^/    /' || true
 done
 total=$(find "$work/runs/native" -mindepth 1 -maxdepth 1 -type d | wc -l)
+# The archive, unpacked and run.
+if ! (cd "$work/windows" && cpack -G ZIP) >"$work/cpack.log" 2>&1; then
+  echo "FAIL: cpack -G ZIP; the end of $work/cpack.log:"
+  tail -n 20 "$work/cpack.log"
+  exit 1
+fi
+archive=$(ls "$work"/windows/pav-*-windows-x86_64.zip)
+rm -rf "$work/unpacked"
+unzip -q "$archive" -d "$work/unpacked"
+folder=$(basename "$archive" .zip)
+contents=$(cd "$work/unpacked/$folder" && ls | LC_ALL=C sort | tr '\n' ' ')
+[[ $contents == "LICENSE NEWS README.md pav-export.1.html pav-export.exe pav.1.html pav.exe sample.log " ]] ||
+  { echo "FAIL: $(basename "$archive") holds: $contents"; exit 1; }
+windows_section=$(sed -n '/^## Windows$/,/^## /p' "$root/README.md")
+for name in $folder.zip $contents; do
+  grep -qF "\`$name\`" <<<"$windows_section" ||
+    { echo "FAIL: the README's Windows section does not name $name"; exit 1; }
+done
+mkdir -p "$work/runs/zip"
+(cd "$work/runs/zip" && cp "$work/unpacked/$folder/sample.log" . &&
+  "$wine" "$work/unpacked/$folder/pav.exe" -l sample.log >pav.stdout 2>&1)
+for file in pav.dat PAV.DLY pav.stdout; do
+  cmp "$work/runs/native/sample/$file" "$work/runs/zip/$file" ||
+    { echo "FAIL: the unpacked pav.exe wrote another $file"; exit 1; }
+done
+echo "$(basename "$archive"): $contents"
+
 echo "windows: $identical of $total whole runs identical to the native build's," \
   "${#text_only[@]} differ in the runtime's error text alone ($((SECONDS - runs_started)) s)"
 echo "Windows check passed in $((SECONDS - started)) s"

@@ -4,7 +4,8 @@
 # under Wine, and compares whole runs with this machine's build byte for
 # byte: standard output and error, exit status, pav.dat and PAV.DLY of pav on
 # the sample log, every fixture log, every fuzz seed, a log on standard input
-# through a pipe and a generated log that fills the call table; pav-export's
+# through a pipe, a generated log that fills the call table and the same log
+# on a disk too small for its pav.dat; pav-export's
 # output in every format from each pav.dat and from every export fuzz seed.
 # Then the ZIP archive (cpack -G ZIP): it holds what the README's Windows
 # section names, and its pav.exe, unpacked, gives the sample's bytes.
@@ -128,6 +129,31 @@ run_export_formats() {
   done
 }
 
+# pav on a disk too small for its pav.dat (a file system of 64 KiB mounted
+# in the case's folder): the write fails, the earlier pav.dat stays byte for
+# byte and no temporary file is left. Skipped where this user may not mount
+# one; under CI that fails the check.
+full_disk_case() {
+  local folder=$1 build=$2
+  shift 2
+  mkdir -p "$folder/disk"
+  if ! mount -t tmpfs -o size=64k tmpfs "$folder/disk" 2>/dev/null; then
+    rmdir "$folder/disk" "$folder"
+    [[ ${CI:-} != true ]] || { echo "FAIL: cannot mount a small file system under CI"; return 1; }
+    echo "SKIPPED: the full disk needs to mount a file system (root, or a container that may)"
+    return 0
+  fi
+  printf 'earlier' >"$folder/disk/pav.dat"
+  local status=0
+  (cd "$folder/disk" && "$@" "$build/pav$exe" -l "$work/full-table.log") \
+    >"$folder/pav.stdout" 2>"$folder/pav.stderr" || status=$?
+  echo "$status" >"$folder/pav.status"
+  ls -A "$folder/disk" >"$folder/names"
+  cp "$folder/disk/pav.dat" "$folder/earlier.dat"
+  umount "$folder/disk"
+  rmdir "$folder/disk"
+}
+
 # Every case for one build, in $work/runs/NAME.
 run_cases() {
   local name=$1 build=$2
@@ -148,6 +174,7 @@ run_cases() {
     run_log_case "$runs/seed-$(basename "$log")" "$log" "$build" "$@"
   done
   run_log_case "$runs/full-table" "$work/full-table.log" "$build" "$@"
+  full_disk_case "$runs/full-disk" "$build" "$@"
   for dat in "$root"/fuzz/corpus-export/*; do
     mkdir -p "$runs/dat-$(basename "$dat")"
     (cd "$runs/dat-$(basename "$dat")" && run_export_formats "$dat" "$build" "$@")
@@ -170,6 +197,12 @@ exe="" run_cases native "$work/native"
 exe=.exe run_cases windows "$work/windows" "$wine"
 [[ $(cat "$work/runs/native/full-table/pav.status") == 4 ]] ||
   { echo "FAIL: the generated log did not fill the call table"; exit 1; }
+if [[ -d $work/runs/native/full-disk ]]; then
+  [[ $(cat "$work/runs/native/full-disk/pav.status") == 3 &&
+     $(cat "$work/runs/native/full-disk/earlier.dat") == earlier &&
+     $(cat "$work/runs/native/full-disk/names") == pav.dat ]] ||
+    { echo "FAIL: the run on a full disk did not fail and leave the earlier pav.dat alone"; exit 1; }
+fi
 
 # A line of an error with the system's text: the number and the words are
 # the C runtime's and may differ between systems, the rest may not.

@@ -1,6 +1,6 @@
 // The Windows file system: a new file takes the target's place only on
-// commit; a failed rename, an abandoned file and a killed process leave the
-// earlier file byte for byte and no temporary file; a device is written in
+// commit; a failed rename, an abandoned file, a killed process and one ended
+// by Ctrl+C leave the earlier file byte for byte and no temporary file; a device is written in
 // place; a UTF-8 name is the file's name, for writing and for reading.
 #include "common/windows_file_system.h"
 
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,14 +110,13 @@ std::wstring helper_program() {
   return (fs::path(path).parent_path() / "replacement_helper.exe").wstring();
 }
 
-TEST(WindowsFileSystem, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
-  ScratchDir dir;
-  const fs::path target = dir.path / "out.dat";
-  write_file(target, "earlier");
+// The helper, started on the target, once it has said that it has written
+// to its temporary file; its process handle, or nullptr.
+HANDLE start_writing_helper(const fs::path& target) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, &inherited, 0));
+  if (!::CreatePipe(&read_end, &write_end, &inherited, 0)) return nullptr;
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -126,19 +126,64 @@ TEST(WindowsFileSystem, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
   startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
   std::wstring command = L"\"" + helper_program() + L"\" \"" + target.wstring() + L"\"";
   PROCESS_INFORMATION child{};
-  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               nullptr, &startup, &child));
+  const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &child);
   ::CloseHandle(write_end);
   char said[16] = {};
   DWORD got = 0;
-  ASSERT_TRUE(::ReadFile(read_end, said, sizeof said - 1, &got, nullptr));
-  EXPECT_EQ(std::string(said).rfind("written", 0), 0u) << said;
-  EXPECT_EQ(names_in(dir.path).size(), 2u);  // its temporary file is there
-  ASSERT_TRUE(::TerminateProcess(child.hProcess, 9));
-  ::WaitForSingleObject(child.hProcess, INFINITE);
-  ::CloseHandle(child.hThread);
-  ::CloseHandle(child.hProcess);
+  const bool written = started && ::ReadFile(read_end, said, sizeof said - 1, &got, nullptr) &&
+                       std::string(said).rfind("written", 0) == 0;
   ::CloseHandle(read_end);
+  if (!started) return nullptr;
+  ::CloseHandle(child.hThread);
+  if (!written) {
+    ::TerminateProcess(child.hProcess, 9);
+    ::CloseHandle(child.hProcess);
+    return nullptr;
+  }
+  return child.hProcess;
+}
+
+// Waits up to ten seconds for the process to end; true when it did.
+bool ended(HANDLE process) {
+  const bool done = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return done;
+}
+
+TEST(WindowsFileSystem, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  const HANDLE child = start_writing_helper(target);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(names_in(dir.path).size(), 2u);  // its temporary file is there
+  ASSERT_TRUE(::TerminateProcess(child, 9));
+  EXPECT_TRUE(ended(child));
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+// This process ignores the console's Ctrl+C; the helper gets it as a user's
+// key would send it.
+BOOL WINAPI ignore_console_event(DWORD) { return TRUE; }
+
+TEST(WindowsFileSystem, CtrlCEndsTheProgramAndLeavesTheEarlierFileAndNoTemporaryFile) {
+  if (::GetConsoleWindow() == nullptr) {
+    // The Windows check runs this test alone in a terminal, and says so.
+    if (std::getenv("PAV_CONSOLE_TEST") != nullptr) FAIL() << "no console";
+    GTEST_SKIP() << "needs a console (under Wine, a terminal)";
+  }
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  ASSERT_TRUE(::SetConsoleCtrlHandler(ignore_console_event, TRUE));
+  const HANDLE child = start_writing_helper(target);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(names_in(dir.path).size(), 2u);  // its temporary file is there
+  EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  EXPECT_TRUE(ended(child));
+  ::SetConsoleCtrlHandler(ignore_console_event, FALSE);
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
 }

@@ -91,6 +91,13 @@ if ! (cd "$work/windows/tests" && "$wine" ./pav_tests.exe --gtest_filter="-$heav
   tail -n 40 "$work/unit-tests.log"
   exit 1
 fi
+# Ctrl+C needs a console, which Wine gives a program in a terminal.
+if ! PAV_CONSOLE_TEST=1 script -qec "cd '$work/windows/tests' && '$wine' ./pav_tests.exe \
+       --gtest_filter='*CtrlC*' --gtest_brief=1" /dev/null >"$work/console-test.log" 2>&1; then
+  echo "FAIL: the Ctrl+C test under Wine in a terminal; the end of $work/console-test.log:"
+  tail -n 20 "$work/console-test.log"
+  exit 1
+fi
 echo "unit tests passed under Wine: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' \
   "$work/unit-tests.log" | head -n 1) ($((SECONDS - tests_started)) s)"
 

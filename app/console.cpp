@@ -44,6 +44,25 @@ void Console::usage() {
   print("Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n");
 }
 
+void Console::help_notes() {
+  sink_.write(
+      "\n"
+      "A log named - is standard input.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  bad command line\n"
+      "  2  -l without a log name\n"
+      "  3  the log or pav.dat could not be opened, read or written\n"
+      "  4  success, but the call table was full: some attempts were not counted\n"
+      "  5  pav.dat was written, but PAV.DLY could not be\n"
+      "  6  both files were written, but standard output could not be\n"
+      "\n"
+      "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+      "\n"
+      "See pav(1).\n");
+}
+
 void Console::invalid_argument(int position, const char* argument) {
   print("Command argument %d (%s) is invalid\n", position, argument);
 }

@@ -39,6 +39,9 @@ class Console {
   void version();
   void banner();
   void usage();
+  // What --help adds to the usage text: standard input, every exit status,
+  // the environment and the manual.
+  void help_notes();
 
   // The command line's faults; position counts from 1.
   void invalid_argument(int position, const char* argument);

@@ -27,6 +27,7 @@ int run_pav(int argc, char** argv, FileSystem& files, Console& console) {
   // "--help" beside other arguments is checked like any other argument.
   if (is_sole_argument(argc, argv, "--help")) {
     console.usage();
+    console.help_notes();
     return kExitSuccess;
   }
   if (argc <= 1) {

@@ -8,7 +8,7 @@
 #include "calls/call_table.h"
 #include "calls/data_file.h"
 #include "common/output_file.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "report/report.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool write_report_file(FileSystem& files, Console& console, const ExtractedCalls
 
 ExtractedCalls read_calls(OpenedLog& log, Console& console) {
   console.log_processing_begins();
-  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
+  ExtractedCalls calls = extract_calls(*log.lines);
   if (calls.read_error) console.file_error(*calls.read_error);
   if (calls.not_counted > 0) console.table_full(calls.not_counted);
   console.log_processing_ends();

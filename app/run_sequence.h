@@ -4,7 +4,7 @@
 
 #include "app/console.h"
 #include "common/file_system.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 
 // Reads the rest of the log into its calls and tells the console what pav

@@ -173,8 +173,13 @@ class HandleFile final : public InputFile {
     return read_all(buffer, size, offset);
   }
 
+  // A file is read in order at a position of its own: a read at an offset
+  // moves a Windows file's pointer, which a read in order must not follow.
   ReadResult read_next(char* buffer, std::size_t size) override {
-    return read_all(buffer, size, -1);
+    if (!seekable_) return read_all(buffer, size, -1);
+    const ReadResult result = read_all(buffer, size, next_offset_);
+    next_offset_ += static_cast<std::int64_t>(result.got);
+    return result;
   }
 
  private:
@@ -219,6 +224,7 @@ class HandleFile final : public InputFile {
   bool seekable_;
   bool folder_;
   std::int64_t size_at_open_;
+  std::int64_t next_offset_ = 0;  // where read_next goes on in a file
 };
 
 // ---- New files that replace their targets ----

@@ -67,22 +67,7 @@ std::vector<std::size_t> check_pieces(const std::string& input, std::size_t bloc
   std::string_view piece;
   PieceStatus status;
   for (;;) {
-    // What the reader would take straight from its buffer must be the piece.
-    LogLine direct{};
-    const std::string_view buffered = chunk.buffered_bytes();
-    const std::size_t direct_size = parse_fixed_layout_piece(buffered, direct);
-    if ((status = chunk.read_piece(piece)) != PieceStatus::kPiece) {
-      FUZZ_CHECK(direct_size == 0, "a piece taken from the buffer where the reader ends");
-      break;
-    }
-    if (direct_size != 0) {
-      FUZZ_CHECK(direct_size == piece.size(), "a piece taken from the buffer has another size");
-      LogLine cut{};
-      FUZZ_CHECK(parse_fixed_layout_line(piece, cut), "the fast path refuses a piece it took");
-      FUZZ_CHECK(std::memcmp(&cut.stamp, &direct.stamp, sizeof(Stamp)) == 0 &&
-                     cut.mark == direct.mark && std::strcmp(cut.message, direct.message) == 0,
-                 "a piece taken from the buffer splits otherwise");
-    }
+    if ((status = chunk.read_piece(piece)) != PieceStatus::kPiece) break;
     FUZZ_CHECK(!piece.empty() && piece.size() <= kPieceMax, "a piece is empty or too long");
     const std::size_t line_feed = piece.find('\n');
     FUZZ_CHECK(line_feed == piece.size() - 1 || (line_feed == piece.npos && piece.size() == kPieceMax),

@@ -16,7 +16,7 @@
 #include "calls/call_table.h"
 #include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 
 namespace {
@@ -111,7 +111,7 @@ constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log = open_log(files, name, options);
   FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
-  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
+  ExtractedCalls calls = extract_calls(*log.lines);
   FUZZ_CHECK(log.lines->reached_end(), "a log in memory was not read to its end");
   return calls;
 }

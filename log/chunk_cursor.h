@@ -36,14 +36,6 @@ class ChunkCursor {
   // call.
   PieceStatus read_piece(std::string_view& piece);
 
-  // The unread bytes already buffered, at most kPieceMax of them: the front
-  // of the next piece, or all of it. Empty once the chunk is cut.
-  std::string_view buffered_bytes() const {
-    if (state_ != State::kCutting || past_limit()) return {};
-    const std::size_t available = end_ - begin_;
-    return {data_ + begin_, available < kPieceMax ? available : kPieceMax};
-  }
-
   // The unread bytes already buffered, all of them, for taking whole lines
   // straight from them, and how many of their first bytes a line may begin
   // at and still belong to the chunk: none when the last piece did not end a

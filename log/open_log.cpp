@@ -11,10 +11,8 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
   }
-  log.lines = std::make_unique<LineStream>(std::move(file), options);
-  if (const LineRecord* first = log.lines->next()) {
-    log.first_stamp = first->stamp;
-  } else if (log.lines->read_failed()) {
+  log.lines = std::make_unique<RecordStream>(std::move(file), options);
+  if (log.lines->peek() == nullptr && log.lines->read_failed()) {
     log.error = IoError{IoOperation::kRead, name, log.lines->error_number()};
   }
   return log;

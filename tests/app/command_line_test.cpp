@@ -8,6 +8,23 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n";
+// What --help prints behind the usage text.
+constexpr char kHelpNotes[] =
+    "\n"
+    "A log named - is standard input.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  bad command line\n"
+    "  2  -l without a log name\n"
+    "  3  the log or pav.dat could not be opened, read or written\n"
+    "  4  success, but the call table was full: some attempts were not counted\n"
+    "  5  pav.dat was written, but PAV.DLY could not be\n"
+    "  6  both files were written, but standard output could not be\n"
+    "\n"
+    "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+    "\n"
+    "See pav(1).\n";
 constexpr char kNoCalls[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";
 
 struct ArgumentCase {
@@ -60,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true},
-        ArgumentCase{{"--help"}, kUsage, 0, false},
+        ArgumentCase{{"--help"}, std::string(kUsage) + kHelpNotes, 0, false},
+        ArgumentCase{{"-h"}, "h is an invalid command line parameter\n", 1, false},
         ArgumentCase{{"--version"}, "pav (Tallimor) 1.01\n", 0, false, false},
         ArgumentCase{{"-l", "empty.log", "--help"}, "-help is an invalid command line parameter\n",
                      1, false},

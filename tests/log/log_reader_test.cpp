@@ -8,7 +8,7 @@
 
 #include "common/system_file_system.h"
 #include "log/chunk_cursor.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/log_reader.h"
 #include "log/open_log.h"
 #include "support/test_files.h"
@@ -114,17 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("\0\0\0\r\n", 5) + "+ 05 Jan 00:12:34 BINK after\r\n", {"after "}}),
     [](const testing::TestParamInfo<ReaderCase>& test) { return std::string(test.param.name); });
 
-TEST(OpenLog, ConsumesTheFirstTaggedLine) {
+// Opening reads the log but takes no record; the extraction takes the first
+// tagged line for its stamp alone, so an attempt it opens is not counted.
+TEST(OpenLog, TheFirstTaggedLineCountsOnlyForItsStamp) {
   ScratchDir dir;
-  write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
+  write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK Processing node 1:1/1\r\n");
   ToldLog told;
   OpenedLog log = told.open((dir.path / "one.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
-  EXPECT_EQ(log.first_stamp.month, 2);
-  EXPECT_EQ(log.first_stamp.day, 7);
-  EXPECT_EQ(log.first_stamp.hour, 10);
-  EXPECT_EQ(log.first_stamp.minute, 20);
-  EXPECT_EQ(log.first_stamp.second, 30);
+  ASSERT_NE(log.lines->peek(), nullptr);
+  EXPECT_EQ(log.lines->peek()->stamp.day, 7);
+  const ExtractedCalls calls = told.read(log);
+  EXPECT_EQ(calls.count, 0);
+  EXPECT_EQ(calls.period.first.month, 2);
+  EXPECT_EQ(calls.period.first.day, 7);
+  EXPECT_EQ(calls.period.first.hour, 10);
+  EXPECT_EQ(calls.period.first.minute, 20);
+  EXPECT_EQ(calls.period.first.second, 30);
+  EXPECT_EQ(calls.period.last.second, 30);
   EXPECT_EQ(log.lines->next(), nullptr);
   EXPECT_TRUE(log.lines->reached_end());
   EXPECT_FALSE(log.lines->read_failed());
@@ -136,9 +143,9 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ToldLog told;
   OpenedLog log = told.open((dir.path / "none.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
-  EXPECT_EQ(log.first_stamp.month, 0);
-  EXPECT_EQ(log.first_stamp.day, 0);
   const ExtractedCalls calls = told.read(log);
+  EXPECT_EQ(calls.period.first.month, 0);
+  EXPECT_EQ(calls.period.first.day, 0);
   EXPECT_EQ(calls.period.last.hour, 0);
   EXPECT_EQ(calls.period.last.day, 0);
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/console.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 
 struct ToldLog {

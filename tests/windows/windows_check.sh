@@ -82,7 +82,7 @@ echo "built for Windows ($((SECONDS - started)) s)"
 # time; under Wine each read is a round trip to its server, so they take two
 # and a half minutes there, and they are left to the native and cross runs,
 # as are the tests that time a run ("...Quickly"), which would time Wine.
-heavy=LineStream.EveryChunkSizeAndThreadCountGivesTheSameCalls:ReadTaggedLineInput.*
+heavy=RecordStream.EveryChunkSizeAndThreadCountGivesTheSameCalls:ReadTaggedLineInput.*
 heavy+=:SplitChunk.GivesWhatReadingLineByLineGives:*Quickly
 tests_started=$SECONDS
 if ! (cd "$work/windows/tests" && "$wine" ./pav_tests.exe --gtest_filter="-$heavy" \

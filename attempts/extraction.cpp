@@ -1,5 +1,5 @@
 // The extraction's state machine over the records of the tagged lines.
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 
 #include <utility>
 
@@ -82,9 +82,12 @@ void note_session_record(CallRecord& record, const LineRecord& line) {
   }
 }
 
-ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
+ExtractedCalls extract_calls(RecordStream& lines) {
   Extraction state;
-  state.found.period = Period{first_stamp, first_stamp};
+  // The log's first tagged line counts only for its stamp.
+  Stamp first{};
+  if (const LineRecord* line = lines.next()) first = line->stamp;
+  state.found.period = Period{first, first};
   while (const LineRecord* line = lines.next()) {
     state.found.period.last = line->stamp;
     take_line(state, *line);

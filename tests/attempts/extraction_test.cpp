@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calls/call_table.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
 #include "support/test_files.h"

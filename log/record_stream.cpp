@@ -1,6 +1,6 @@
 // The pool of threads that reads and splits the log's chunks, and the ring
-// that hands their records to the reader in the log's order.
-#include "log/line_stream.h"
+// that hands their records to the consumer in the log's order.
+#include "log/record_stream.h"
 
 #include <algorithm>
 #include <cassert>
@@ -24,7 +24,7 @@ constexpr std::size_t kChunksPerThread = 2;
 
 }  // namespace
 
-LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
+RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
     : file_(std::move(file)),
       chunk_size_(options.chunk_size),
       block_size_(options.block_size != 0 ? options.block_size
@@ -56,7 +56,7 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
   }
 }
 
-LineStream::~LineStream() {
+RecordStream::~RecordStream() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -66,7 +66,7 @@ LineStream::~LineStream() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-LineStream::Buffer LineStream::new_buffer() const {
+RecordStream::Buffer RecordStream::new_buffer() const {
   // A stream's chunk is the bytes kept from the chunk before it, fewer than
   // a chunk or a piece, and one chunk's read.
   const std::size_t size =
@@ -75,21 +75,21 @@ LineStream::Buffer LineStream::new_buffer() const {
   return std::make_unique_for_overwrite<char[]>(size);
 }
 
-void LineStream::start_pool(unsigned threads) {
+void RecordStream::start_pool(unsigned threads) {
   ring_.resize(threads * kChunksPerThread);
   for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
   // Should the system not start a thread, fewer split the chunks; with none,
-  // the reader splits each chunk itself.
+  // the consumer splits each chunk itself.
   for (unsigned i = 0; i < threads; ++i) {
     try {
-      threads_.emplace_back(&LineStream::work, this);
+      threads_.emplace_back(&RecordStream::work, this);
     } catch (const std::system_error&) {
       break;
     }
   }
 }
 
-void LineStream::work() {
+void RecordStream::work() {
   const Buffer buffer = new_buffer();
   for (;;) {
     // A stream's chunks are taken and read in order, one thread at a time.
@@ -124,7 +124,7 @@ void LineStream::work() {
   }
 }
 
-bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
+bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   bool wanted = false;
   bool last = false;
   std::unique_lock lock(mutex_);
@@ -138,12 +138,12 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   slot.part = part;
   slot.ready = true;
   wanted = index == consumed_;
-  // The reader waits for the chunk after those it gave back, and only for it.
+  // The consumer waits for the chunk after those it gave back, and only for it.
   if (wanted) chunk_ready_.notify_one();
   // No chunk behind the one that ends the log is taken.
   if (last) slot_free_.notify_all();
   if (!part) return true;
-  // The reader gives the part's buffer back once it has taken its records.
+  // The consumer gives the part's buffer back once it has taken its records.
   part_taken_.wait(lock, [&] { return stop_ || !slot.ready; });
   if (stop_) return false;
   chunk.records = std::move(slot.records);
@@ -151,7 +151,7 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   return true;
 }
 
-std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
+std::optional<ChunkCursor> RecordStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
   if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
   const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
@@ -162,7 +162,7 @@ std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& ch
   return ChunkCursor(*file_, start, start + size, buffer, block_size_);
 }
 
-void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
+void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   if (cursor.failed()) {
     chunk.end = ChunkEnd::kFailed;
     chunk.error_number = cursor.error_number();
@@ -171,7 +171,7 @@ void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   }
 }
 
-std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buffer,
+std::optional<ChunkCursor> RecordStream::read_stream_chunk(Chunk& chunk, char* buffer,
                                                          std::unique_lock<std::mutex>& order) {
   std::memcpy(buffer, carry_.get(), carry_size_);
   const ReadResult read = file_->read_next(buffer + carry_size_, chunk_size_);
@@ -200,7 +200,7 @@ std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buf
   return ChunkCursor(std::string_view(buffer, cut), read.at_end);
 }
 
-void LineStream::give_back_current() {
+void RecordStream::give_back_current() {
   Chunk& slot = ring_[consumed_ % ring_.size()];
   slot.records = std::move(current_.records);
   slot.ready = false;
@@ -214,7 +214,7 @@ void LineStream::give_back_current() {
   }
 }
 
-void LineStream::split_next_part() {
+void RecordStream::split_next_part() {
   current_.records.clear();
   if (!own_cursor_) {
     std::unique_lock order(stream_mutex_);
@@ -231,7 +231,7 @@ void LineStream::split_next_part() {
   ++current_index_;
 }
 
-void LineStream::take_next_chunk() {
+void RecordStream::take_next_chunk() {
   if (threads_.empty()) {
     split_next_part();
   } else {
@@ -250,7 +250,7 @@ void LineStream::take_next_chunk() {
   end_ = next_ + current_.records.size();
 }
 
-const LineRecord* LineStream::next_from_chunk() {
+const LineRecord* RecordStream::next_from_chunk() {
   for (;;) {
     if (state_ != State::kReading) return nullptr;
     if (have_current_ && !current_.part && current_.end != ChunkEnd::kMore) {

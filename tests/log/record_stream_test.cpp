@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/line_record.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
@@ -95,7 +95,7 @@ std::string awkward_log() {
   return log;
 }
 
-TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
+TEST(RecordStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
   ScratchDir dir;
   const std::string bytes = awkward_log();
   write_file(dir.path / "a.log", bytes);
@@ -113,7 +113,7 @@ TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
   }
 }
 
-TEST(LineStream, ManyChunksOnEveryThreadCount) {
+TEST(RecordStream, ManyChunksOnEveryThreadCount) {
   ScratchDir dir;
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += awkward_log() + "\r\n";
@@ -161,7 +161,7 @@ std::filesystem::path make_pipe(const std::filesystem::path& dir) {
 }
 #endif
 
-TEST(LineStream, PipeGivesWhatTheFileGives) {
+TEST(RecordStream, PipeGivesWhatTheFileGives) {
   ScratchDir dir;
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += awkward_log() + "\r\n";
@@ -190,7 +190,7 @@ std::string large_log() {
   return log;
 }
 
-TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
+TEST(RecordStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   ScratchDir dir;
   write_file(dir.path / "big.log", large_log());
   const Found whole = extract(dir.path / "big.log", kOneChunk);
@@ -214,7 +214,7 @@ TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   EXPECT_EQ(extract(dir.path / "big.log", ReadOptions{4, 64 * 1024, 0, 1}, beyond), whole);
 }
 
-TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
+TEST(RecordStream, FileThatGrowsIsReadToItsEndWhenRead) {
   ScratchDir dir;
   const std::string first = log_line("06 Mar 20:00:00", "begin") +
                             log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
@@ -237,7 +237,7 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
 // A line that runs on through thousands of chunks is read once, by the chunk
 // it begins in: the chunks it passes through look no further than their own
 // bytes for a line feed.
-TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
+TEST(RecordStream, LineThroughManyChunksIsReadQuickly) {
   ScratchDir dir;
   const std::string bytes = log_line("06 Mar 20:00:00", "begin") +
                             log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
@@ -255,7 +255,7 @@ TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
 // A chunk of more records than are handed over at once goes in parts: many
 // attempts in few chunks, and a line of 255-byte tagged pieces, each one a
 // "Processing node" line, that runs through all its chunks.
-TEST(LineStream, ChunksOfManyRecordsGoInParts) {
+TEST(RecordStream, ChunksOfManyRecordsGoInParts) {
   ScratchDir dir;
   std::string attempts = log_line("06 Mar 20:00:00", "begin");
   for (int i = 0; i < 10000; ++i) {
@@ -304,7 +304,7 @@ void expect_ends_within(std::chrono::seconds limit, const std::string& what,
 // A log opened on a pool whose ring is soon full, then dropped after one
 // record, as pav drops it when an argument behind the log's name is wrong:
 // the pool's threads stop instead of waiting for room in the ring forever.
-TEST(LineStream, DroppedEarlyStopsItsThreads) {
+TEST(RecordStream, DroppedEarlyStopsItsThreads) {
   ScratchDir dir;
   write_file(dir.path / "big.log", large_log());
   for (unsigned threads : {2u, 4u}) {
@@ -322,7 +322,7 @@ TEST(LineStream, DroppedEarlyStopsItsThreads) {
 // A log that ends right at a chunk's end, just after a line feed, on every
 // thread count: the end is the one the chunk's read met, on the pool as on
 // one thread, and nothing waits for a chunk that never comes.
-TEST(LineStream, LogEndingAtAChunkEndIsReadToItsEnd) {
+TEST(RecordStream, LogEndingAtAChunkEndIsReadToItsEnd) {
   ScratchDir dir;
   // 40 attempts of two lines each, every attempt the same number of bytes.
   const std::string attempt = log_line("06 Mar 21:00:00", "Processing node 1:1/100") +
@@ -350,7 +350,7 @@ TEST(LineStream, LogEndingAtAChunkEndIsReadToItsEnd) {
 
 // Records go to the reader in batches of at most 4096, however many a chunk
 // holds: few handovers, not one for each record.
-TEST(LineStream, HandsOverAtMost4096RecordsAtOnce) {
+TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
   ScratchDir dir;
   std::string bytes = log_line("06 Mar 20:00:00", "begin");
   for (int i = 0; i < 10000; ++i) {
@@ -358,7 +358,7 @@ TEST(LineStream, HandsOverAtMost4096RecordsAtOnce) {
     bytes += log_line("06 Mar 21:00:05", "Busy");
   }
   write_file(dir.path / "parts.log", bytes);
-  // 20000 records behind the first: one chunk in 5 parts, or two of about
+  // 20001 records: one chunk in 5 parts, or two of about
   // 10000 records in 3 parts each.
   const struct {
     ReadOptions options;
@@ -370,7 +370,7 @@ TEST(LineStream, HandsOverAtMost4096RecordsAtOnce) {
     OpenedLog log = told.open((dir.path / "parts.log").string().c_str(), c.options);
     std::size_t records = 0;
     while (log.lines->next() != nullptr) ++records;
-    EXPECT_EQ(records, 20000u);
+    EXPECT_EQ(records, 20001u);
     EXPECT_EQ(log.lines->handovers(), c.handovers) << c.options.threads << " threads";
   }
 }
@@ -385,16 +385,16 @@ struct MessageCase {
 TEST(MessageRecord, KindOfEachMessage) {
   const MessageCase cases[] = {
       {"Processing node 1:2/3 ", LineKind::kProcessingNode, 0, 0},
-      {"processing node 1:2/3 ", LineKind::kPlain, 0, 0},
+      {"processing node 1:2/3 ", LineKind::kStampOnly, 0, 0},
       {"End of connection attempt ", LineKind::kEndOfAttempt, 0, 0},
-      {"END OF CONNECTION ATTEMPT ", LineKind::kPlain, 0, 0},
+      {"END OF CONNECTION ATTEMPT ", LineKind::kStampOnly, 0, 0},
       {"Ring ", LineKind::kRing, 0, 0},
       {"ring ", LineKind::kRing, 0, 0},
       {"RING ", LineKind::kRing, 0, 0},
-      {"Ringing ", LineKind::kPlain, 0, 0},
+      {"Ringing ", LineKind::kStampOnly, 0, 0},
       {"Connect 2400 ", LineKind::kOutcome, 1, 0},
       {"connection ", LineKind::kOutcome, 1, 0},
-      {"Connec ", LineKind::kPlain, 0, 0},
+      {"Connec ", LineKind::kStampOnly, 0, 0},
       {"busy ", LineKind::kOutcome, 2, 0},
       {"No Answer ", LineKind::kOutcome, 3, 0},
       {"NO CARRIER ", LineKind::kOutcome, 4, 0},
@@ -403,13 +403,13 @@ TEST(MessageRecord, KindOfEachMessage) {
       {"Other node sending ", LineKind::kOutcome, 7, 0},
       {"No Dial Tone ", LineKind::kNoDialTone, 0, 0},
       {"no dial tone ", LineKind::kNoDialTone, 0, 0},
-      {"No ", LineKind::kPlain, 0, 0},
+      {"No ", LineKind::kStampOnly, 0, 0},
       {"Session With x Time: 00:02:31 ", LineKind::kConnectTime, 0, 3},
       {"session with x Time: 1:02 ", LineKind::kConnectTime, 0, 2},
-      {"Session With x Time: x ", LineKind::kPlain, 0, 0},
-      {"Session With x ", LineKind::kPlain, 0, 0},
-      {"ATDT5551234 ", LineKind::kPlain, 0, 0},
-      {" ", LineKind::kPlain, 0, 0},
+      {"Session With x Time: x ", LineKind::kStampOnly, 0, 0},
+      {"Session With x ", LineKind::kStampOnly, 0, 0},
+      {"ATDT5551234 ", LineKind::kStampOnly, 0, 0},
+      {" ", LineKind::kStampOnly, 0, 0},
   };
   for (const MessageCase& c : cases) {
     char message[kMessageSize] = {};

@@ -230,7 +230,9 @@ class HandleFile final : public InputFile {
 // ---- New files that replace their targets ----
 
 // The console's ending events wait for a rename in progress; the handler is
-// installed once, with the first temporary file.
+// installed once, with the first temporary file. The system calls it on a
+// thread of its own, with nothing but the event, so the lock it shares with
+// the files is the process's own: one object for the whole process.
 std::mutex& commit_lock() {
   static std::mutex lock;
   return lock;

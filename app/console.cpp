@@ -84,6 +84,10 @@ void Console::file_error(const IoError& error) {
     case IoOperation::kWrite:
       print("Error %d writing %s: %s\n\n", error.error_number, error.name.c_str(), reason);
       break;
+    case IoOperation::kSyncFolder:
+      print("Error %d syncing the folder of %s: %s\n\n", error.error_number, error.name.c_str(),
+            reason);
+      break;
     case IoOperation::kRead:
       // The system's text is followed by a line end of its own.
       print("fgets error (%d): %s\n\n", error.error_number, reason);
@@ -112,3 +116,7 @@ void Console::sorting() { print("\nSorting calls \n"); }
 void Console::merging() { print("Merging calls\n"); }
 
 void Console::writing(std::int16_t merged) { print("Writing %d merged records\n", merged); }
+
+void Console::standard_output_failed(int error_number) {
+  std::fprintf(stderr, "pav: standard output: %s\n", std::strerror(error_number));
+}

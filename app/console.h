@@ -62,6 +62,10 @@ class Console {
   void merging();
   void writing(std::int16_t merged);
 
+  // "pav: standard output: REASON" on standard error, when standard output
+  // could not take the console's lines.
+  void standard_output_failed(int error_number);
+
  private:
   // Formats as printf does and writes the text.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -22,19 +22,23 @@ bool told(Console& console, const IoResult& error) {
   return !error;
 }
 
-// Sorts and merges the table and writes its group heads to pav.dat. False
-// when pav.dat could not be opened or written (the error line is printed).
-bool write_merged_calls(FileSystem& files, Console& console, CallRecord* table,
-                        std::int16_t count) {
+enum class DataFile { kWritten, kNotSynced, kNotWritten };
+
+// Sorts and merges the table and writes its group heads to pav.dat. Says
+// whether the new pav.dat is in place, and whether its folder was synced
+// after; the error line of a failure is printed.
+DataFile write_merged_calls(FileSystem& files, Console& console, CallRecord* table,
+                            std::int16_t count) {
   console.sorting();
   sort_calls(table, count);
   OutputFile data = open_output(files, kDataFileName);
-  if (!told(console, data.error)) return false;
+  if (!told(console, data.error)) return DataFile::kNotWritten;
   console.merging();
   const std::int16_t merged = merge_calls(table, count);
   console.writing(merged);
   write_data_file(data, table, count);
-  return told(console, close_output(data));
+  if (told(console, close_output(data))) return DataFile::kWritten;
+  return data.in_place ? DataFile::kNotSynced : DataFile::kNotWritten;
 }
 
 // Writes PAV.DLY; false when it could not be opened or written (the error
@@ -63,12 +67,15 @@ int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
   // Nothing is written from a log that could not be read to its end.
   if (calls.read_error) return kExitFileFailed;
 
+  DataFile data = DataFile::kWritten;
   if (calls.count > 0) {
     console.period_summary(calls.count, calls.period);
-    if (!write_merged_calls(files, console, calls.table.data(), calls.count)) {
-      return kExitFileFailed;
-    }
+    data = write_merged_calls(files, console, calls.table.data(), calls.count);
+    if (data == DataFile::kNotWritten) return kExitFileFailed;
   }
   if (!write_report_file(files, console, calls)) return kExitReportFailed;
+  // A pav.dat in place whose folder could not be synced goes on to the
+  // report like a written one, and then counts as a failure.
+  if (data == DataFile::kNotSynced) return kExitFileFailed;
   return calls.not_counted > 0 ? kExitTableFull : kExitSuccess;
 }

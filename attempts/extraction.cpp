@@ -1,6 +1,8 @@
 // The extraction's state machine over the records of the tagged lines.
 #include "attempts/extraction.h"
 
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "calls/call_table.h"
@@ -88,14 +90,17 @@ ExtractedCalls extract_calls(RecordStream& lines) {
   Stamp first{};
   if (const LineRecord* line = lines.next()) first = line->stamp;
   state.found.period = Period{first, first};
-  while (const LineRecord* line = lines.next()) {
-    state.found.period.last = line->stamp;
-    take_line(state, *line);
+  // A table that cannot grow ends the reading as a read error does.
+  try {
+    while (const LineRecord* line = lines.next()) {
+      state.found.period.last = line->stamp;
+      take_line(state, *line);
+    }
+    if (lines.reached_end() && state.in_attempt) append_pending(state);
+  } catch (const std::bad_alloc&) {
+    lines.fail(ENOMEM);
   }
-
-  if (lines.reached_end()) {
-    if (state.in_attempt) append_pending(state);
-  } else {
+  if (!lines.reached_end()) {
     state.found.read_error = IoError{IoOperation::kRead, {}, lines.error_number()};
     state.found.count = 0;
   }

@@ -57,11 +57,17 @@ class ReplacementFile {
 
   // Makes the file complete and lasting and puts it in place of its target.
   virtual int commit() = 0;
+
+  // After a commit that put the file in place: 0, or the errno of what
+  // failed in making its new name lasting (the folder's sync), when the new
+  // file is in place all the same.
+  virtual int folder_sync_error() const { return 0; }
 };
 
 // What a name stands for, with standard input for "-".
 struct FileStatus {
   bool regular = false;
+  std::int64_t size = 0;     // a regular file's bytes
   std::uint64_t device = 0;  // with inode, the file's identity
   std::uint64_t inode = 0;
 };
@@ -88,6 +94,9 @@ class FileSystem {
   // What the name (symlinks followed) stands for; "-" is standard input.
   // Nothing when it cannot be found out, e.g. when nothing has the name.
   virtual std::optional<FileStatus> status(const char* name) = 0;
+
+  // What standard output is; nothing when it cannot be found out.
+  virtual std::optional<FileStatus> standard_output_status() = 0;
 
   // Writes all the bytes to standard output; 0 or the errno of the failure.
   virtual int write_standard_output(const char* data, std::size_t size) = 0;

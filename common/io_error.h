@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-enum class IoOperation { kOpen, kRead, kWrite };
+// kSyncFolder: the new file is in place, but the sync of its folder failed.
+enum class IoOperation { kOpen, kRead, kWrite, kSyncFolder };
 
 struct IoError {
   IoOperation operation = IoOperation::kOpen;

@@ -20,6 +20,8 @@ class MemoryFileSystem final : public FileSystem {
   Opened<InputFile> open_for_reading(const char* name) override;
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override;
+  // Standard output is gathered in a string, which is no regular file.
+  std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   int write_standard_output(const char* data, std::size_t size) override;
 
   // True when a file of the name is there.

@@ -35,6 +35,11 @@ IoResult close_output(OutputFile& out) {
   if (!out.error) {
     if (const int error_number = out.file->commit(); error_number != 0) {
       note_failure(out, error_number);
+    } else {
+      out.in_place = true;
+      if (const int sync_error = out.file->folder_sync_error(); sync_error != 0) {
+        out.error = IoError{IoOperation::kSyncFolder, out.name, sync_error};
+      }
     }
   }
   out.file.reset();

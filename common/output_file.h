@@ -16,6 +16,7 @@ struct OutputFile {
   std::unique_ptr<ReplacementFile> file;  // nullptr when it could not be opened
   std::string name;
   IoResult error;  // the first failure
+  bool in_place = false;  // the new file has taken the target's place
 };
 
 // Opens the output that will replace the named file; error is set when that
@@ -29,5 +30,6 @@ void write_output(OutputFile& out, const void* data, std::size_t size);
 void write_output_text(OutputFile& out, const char* text);
 
 // Completes the file and puts it in place of its target, unless something
-// failed; the first failure, or nothing.
+// failed; the first failure, or nothing. When the folder cannot be synced
+// after, the new file is in place (out.in_place) and the error says so.
 IoResult close_output(OutputFile& out);

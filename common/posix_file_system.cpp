@@ -79,6 +79,7 @@ class PosixReplacement final : public ReplacementFile {
   int open(const char* name) { return file_.open(name); }
   int write(const void* data, std::size_t size) override { return file_.write(data, size); }
   int commit() override { return file_.commit(); }
+  int folder_sync_error() const override { return file_.folder_sync_error(); }
 
  private:
   ReplacedFile file_;
@@ -103,12 +104,26 @@ Opened<ReplacementFile> PosixFileSystem::open_replacement(const char* name) {
   return {std::move(file), 0};
 }
 
+namespace {
+
+std::optional<FileStatus> status_of(int got, const struct stat& info) {
+  if (got != 0) return std::nullopt;
+  return FileStatus{S_ISREG(info.st_mode), static_cast<std::int64_t>(info.st_size),
+                    static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
 std::optional<FileStatus> PosixFileSystem::status(const char* name) {
   struct stat info {};
   const int got = is_standard_input(name) ? ::fstat(STDIN_FILENO, &info) : ::stat(name, &info);
-  if (got != 0) return std::nullopt;
-  return FileStatus{S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_dev),
-                    static_cast<std::uint64_t>(info.st_ino)};
+  return status_of(got, info);
+}
+
+std::optional<FileStatus> PosixFileSystem::standard_output_status() {
+  struct stat info {};
+  return status_of(::fstat(STDOUT_FILENO, &info), info);
 }
 
 int PosixFileSystem::write_standard_output(const char* data, std::size_t size) {

@@ -10,5 +10,6 @@ class PosixFileSystem final : public FileSystem {
   Opened<InputFile> open_for_reading(const char* name) override;
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override;
+  std::optional<FileStatus> standard_output_status() override;
   int write_standard_output(const char* data, std::size_t size) override;
 };

@@ -4,6 +4,7 @@
 #include "common/process.h"
 
 #include <sched.h>
+#include <unistd.h>
 
 struct ProgramArguments::Storage {};
 
@@ -17,4 +18,9 @@ unsigned usable_processors() {
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
   const int count = CPU_COUNT(&set);
   return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+std::size_t least_thread_stack() {
+  const long least = ::sysconf(_SC_THREAD_STACK_MIN);
+  return least > 0 ? static_cast<std::size_t>(least) : 0;
 }

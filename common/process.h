@@ -1,8 +1,9 @@
 // What a program takes from its system besides files: its command line (as
 // both programs read it, with what a program sets up before it reads it),
-// and the processors it may run on.
+// the processors it may run on and the least stack a thread may have.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 // On Windows the arguments are taken from the command line as UTF-16 and
@@ -30,3 +31,7 @@ class ProgramArguments {
 
 // The processors the program may run on; 1 when the system does not say.
 unsigned usable_processors();
+
+// The least stack, in bytes, that the system gives a thread; 0 when it takes
+// any size and rounds it up itself.
+std::size_t least_thread_stack();

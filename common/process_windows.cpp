@@ -55,3 +55,6 @@ unsigned usable_processors() {
   const int count = __builtin_popcountll(process);
   return count > 0 ? static_cast<unsigned>(count) : 1;
 }
+
+// Windows rounds a thread's stack up to its own unit (64 KiB) itself.
+std::size_t least_thread_stack() { return 0; }

@@ -152,6 +152,7 @@ std::optional<HandleKind> kind_of(HANDLE handle) {
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
   }
   kind.status.regular = kind.regular;
+  kind.status.size = kind.size;
   kind.status.device = information.dwVolumeSerialNumber;
   kind.status.inode =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
@@ -538,6 +539,14 @@ std::optional<FileStatus> WindowsFileSystem::status(const char* name) {
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<HandleKind> kind = kind_of(handle);
   ::CloseHandle(handle);
+  if (!kind) return std::nullopt;
+  return kind->status;
+}
+
+std::optional<FileStatus> WindowsFileSystem::standard_output_status() {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
+  const std::optional<HandleKind> kind = kind_of(handle);
   if (!kind) return std::nullopt;
   return kind->status;
 }

@@ -56,9 +56,8 @@ std::optional<ExportError> DatReader::open(FileSystem& files, const char* name) 
     return ExportError{IoError{IoOperation::kOpen, name_, opened.error_number}, {}};
   }
   file_ = std::move(opened.file);
-  regular_ = file_->seekable();
   // A regular file's length is known before its first record is read.
-  if (regular_ && file_->size_at_open() % kCallRecordSize != 0) {
+  if (file_->seekable() && file_->size_at_open() % kCallRecordSize != 0) {
     return ExportError{{}, length_error(name_, static_cast<std::uint64_t>(file_->size_at_open()))};
   }
   block_.resize(kBlockSize);
@@ -99,20 +98,4 @@ DatStep DatReader::next(CallRecord& record) {
   at_ += kCallRecordSize;
   ++records_read_;
   return DatStep::kRecord;
-}
-
-bool decode_dat_records(std::string_view bytes, std::string_view name,
-                        std::vector<CallRecord>& records, std::string& error) {
-  if (bytes.size() % kCallRecordSize != 0) {
-    error = length_error(name, bytes.size());
-    return false;
-  }
-  records.clear();
-  records.reserve(bytes.size() / kCallRecordSize);
-  for (std::size_t at = 0; at < bytes.size(); at += kCallRecordSize) {
-    CallRecord record;
-    if (!checked_record(bytes.data() + at, name, records.size(), record, error)) return false;
-    records.push_back(record);
-  }
-  return true;
 }

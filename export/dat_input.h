@@ -32,14 +32,15 @@ class DatReader {
   // What went wrong, once next() gave kFault.
   const ExportError& error() const { return error_; }
 
-  // True when the open file is a regular file, which can be read again.
-  bool regular() const { return regular_; }
+  // The 30 bytes of the record the last kRecord step gave.
+  std::string_view record_bytes() const {
+    return {block_.data() + at_ - kCallRecordSize, kCallRecordSize};
+  }
 
  private:
   bool fill();
 
   std::unique_ptr<InputFile> file_;
-  bool regular_ = false;
   ExportError error_;
   bool read_failed_ = false;  // error_ holds the failed read, told once the block is used
   std::string name_;            // as the messages show it
@@ -48,11 +49,6 @@ class DatReader {
   std::uint64_t bytes_read_ = 0;
   std::size_t records_read_ = 0;
 };
-
-// Decodes bytes held in memory as pav.dat records in file order, with the
-// same checks and error lines as DatReader.
-bool decode_dat_records(std::string_view bytes, std::string_view name,
-                        std::vector<CallRecord>& records, std::string& error);
 
 // The name to use in messages: "standard input" for "-".
 std::string input_display_name(const char* name);

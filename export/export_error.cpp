@@ -11,6 +11,8 @@ const char* verb(IoOperation operation) {
       return "open";
     case IoOperation::kRead:
       return "read";
+    case IoOperation::kSyncFolder:
+      return "sync the folder of";
     case IoOperation::kWrite:
       break;
   }

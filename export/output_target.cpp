@@ -1,9 +1,12 @@
 // Writing the export; see output_target.h.
 #include "export/output_target.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 ExportError OutputTarget::failure(int error_number) const {
+  if (error_number == ENOMEM) return ExportError{{}, "pav-export: out of memory"};
   return ExportError{
       IoError{IoOperation::kWrite, name_.empty() ? std::string("standard output") : name_,
               error_number},
@@ -29,5 +32,9 @@ std::optional<ExportError> OutputTarget::write(std::string_view bytes) {
 std::optional<ExportError> OutputTarget::commit() {
   if (file_ == nullptr) return std::nullopt;
   if (const int failed = file_->commit(); failed != 0) return failure(failed);
+  if (const int failed = file_->folder_sync_error(); failed != 0) {
+    return ExportError{{}, "Error " + std::to_string(failed) + " syncing the folder of " + name_ +
+                               ": " + std::strerror(failed) + "\n"};
+  }
   return std::nullopt;
 }

@@ -24,7 +24,8 @@ class OutputTarget {
   std::optional<ExportError> write(std::string_view bytes);
 
   // Ends the output: puts the finished file in the place of its target.
-  // Without a call the target stays as it was.
+  // Without a call the target stays as it was. The error also when the new
+  // file is in place but its folder could not be synced after.
   std::optional<ExportError> commit();
 
  private:

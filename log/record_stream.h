@@ -8,8 +8,10 @@
 // Design:
 // - Threads. The consumer is the thread that calls next(); the pool's threads
 //   (none when one thread is asked for, or the file is too small to be
-//   worth more) read and split chunks. Without a pool the consumer splits each
-//   chunk itself when its records are wanted.
+//   worth more; fewer when memory or the system gives fewer, each with a
+//   small stack and a buffer had before it starts) read and split chunks.
+//   Without a pool the consumer splits each chunk itself when its records
+//   are wanted.
 // - Ownership. Chunk i goes into ring slot i % ring size. A thread claims
 //   chunk next_claim_ once it is fewer than a ring ahead of the chunks given
 //   back (consumed_); it takes the slot's record buffer with it, splits the
@@ -41,12 +43,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "log/chunk_cursor.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
+#include "log/pool_thread.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -106,6 +108,10 @@ class RecordStream {
   // or a part of them of at most kMostRecords.
   std::uint64_t handovers() const { return handovers_; }
 
+  // Ends the stream as a read error with the errno would: for a reader of
+  // the records that cannot go on, such as one that ran out of memory.
+  void fail(int error_number);
+
  private:
   enum class State { kReading, kEnded, kFailed };
   enum class ChunkEnd : std::uint8_t { kMore, kLogEnd, kFailed };
@@ -148,7 +154,11 @@ class RecordStream {
   bool hand_over(std::uint64_t index, Chunk& chunk, bool part);
   Buffer new_buffer() const;
   void start_pool(unsigned threads);
+  static void* run_worker(void* stream);
   void work();
+  // Splits chunks until the pool stops or the log ends; a failed allocation
+  // ends the chunk being split as a read error.
+  void work_with(char* buffer);
 
   std::unique_ptr<LogFile> file_;
   std::size_t chunk_size_;
@@ -168,7 +178,9 @@ class RecordStream {
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 
   // The pool's side, under mutex_.
-  std::vector<std::thread> threads_;
+  std::vector<Buffer> thread_buffers_;  // one for each thread, had before it starts
+  std::size_t buffers_taken_ = 0;
+  std::vector<PoolThread> threads_;
   std::mutex mutex_;
   std::condition_variable chunk_ready_;
   std::condition_variable slot_free_;

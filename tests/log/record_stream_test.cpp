@@ -252,16 +252,22 @@ TEST(RecordStream, LineThroughManyChunksIsReadQuickly) {
   EXPECT_LT(elapsed.count(), 1.0);
 }
 
+// A first line and the given number of busy attempts, two lines each.
+std::string busy_attempts(int count) {
+  std::string log = log_line("06 Mar 20:00:00", "begin");
+  for (int i = 0; i < count; ++i) {
+    log += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
+    log += log_line("06 Mar 21:00:05", "Busy");
+  }
+  return log;
+}
+
 // A chunk of more records than are handed over at once goes in parts: many
 // attempts in few chunks, and a line of 255-byte tagged pieces, each one a
 // "Processing node" line, that runs through all its chunks.
 TEST(RecordStream, ChunksOfManyRecordsGoInParts) {
   ScratchDir dir;
-  std::string attempts = log_line("06 Mar 20:00:00", "begin");
-  for (int i = 0; i < 10000; ++i) {
-    attempts += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
-    attempts += log_line("06 Mar 21:00:05", "Busy");
-  }
+  const std::string attempts = busy_attempts(10000);
   std::string pieces;
   for (int i = 0; i < 9000; ++i) {
     const std::string head = "+ 06 Mar 22:00:00 BINK Processing node 2:2/" + std::to_string(i) + " ";
@@ -348,15 +354,11 @@ TEST(RecordStream, LogEndingAtAChunkEndIsReadToItsEnd) {
   }
 }
 
-// Records go to the reader in batches of at most 4096, however many a chunk
+// Records go to the consumer in batches of at most 4096, however many a chunk
 // holds: few handovers, not one for each record.
 TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
   ScratchDir dir;
-  std::string bytes = log_line("06 Mar 20:00:00", "begin");
-  for (int i = 0; i < 10000; ++i) {
-    bytes += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
-    bytes += log_line("06 Mar 21:00:05", "Busy");
-  }
+  const std::string bytes = busy_attempts(10000);
   write_file(dir.path / "parts.log", bytes);
   // 20001 records: one chunk in 5 parts, or two of about
   // 10000 records in 3 parts each.

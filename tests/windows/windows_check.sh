@@ -4,8 +4,9 @@
 # under Wine, and compares whole runs with this machine's build byte for
 # byte: standard output and error, exit status, pav.dat and PAV.DLY of pav on
 # the sample log, every fixture log, every fuzz seed, a log on standard input
-# through a pipe, a generated log that fills the call table and the same log
-# on a disk too small for its pav.dat; pav-export's
+# through a pipe, a generated log that fills the call table, the same log on
+# a disk too small for its pav.dat and a run whose standard output is on a
+# full disk; pav-export's
 # output in every format from each pav.dat and from every export fuzz seed.
 # Then the ZIP archive (cpack -G ZIP): it holds what the README's Windows
 # section names, and its pav.exe, unpacked, gives the sample's bytes.
@@ -136,20 +137,24 @@ run_export_formats() {
   done
 }
 
+# A file system of the size mounted on FOLDER/disk; 77 (the case skipped)
+# where this user may not mount one, which under CI fails the check.
+small_disk() {
+  mkdir -p "$1/disk"
+  mount -t tmpfs -o "size=$2" tmpfs "$1/disk" 2>/dev/null && return 0
+  rmdir "$1/disk" "$1"
+  [[ ${CI:-} != true ]] || { echo "FAIL: cannot mount a small file system under CI"; return 1; }
+  echo "SKIPPED: $(basename "$1") needs to mount a file system (root, or a container that may)"
+  return 77
+}
+
 # pav on a disk too small for its pav.dat (a file system of 64 KiB mounted
 # in the case's folder): the write fails, the earlier pav.dat stays byte for
-# byte and no temporary file is left. Skipped where this user may not mount
-# one; under CI that fails the check.
+# byte and no temporary file is left.
 full_disk_case() {
   local folder=$1 build=$2
   shift 2
-  mkdir -p "$folder/disk"
-  if ! mount -t tmpfs -o size=64k tmpfs "$folder/disk" 2>/dev/null; then
-    rmdir "$folder/disk" "$folder"
-    [[ ${CI:-} != true ]] || { echo "FAIL: cannot mount a small file system under CI"; return 1; }
-    echo "SKIPPED: the full disk needs to mount a file system (root, or a container that may)"
-    return 0
-  fi
+  small_disk "$folder" 64k || return $(($? == 77 ? 0 : 1))
   printf 'earlier' >"$folder/disk/pav.dat"
   local status=0
   (cd "$folder/disk" && "$@" "$build/pav$exe" -l "$work/full-table.log") \
@@ -157,6 +162,21 @@ full_disk_case() {
   echo "$status" >"$folder/pav.status"
   ls -A "$folder/disk" >"$folder/names"
   cp "$folder/disk/pav.dat" "$folder/earlier.dat"
+  umount "$folder/disk"
+  rmdir "$folder/disk"
+}
+
+# pav with its standard output on a full disk: the run writes its files,
+# says so on standard error and ends with status 6.
+full_output_case() {
+  local folder=$1 build=$2
+  shift 2
+  small_disk "$folder" 4k || return $(($? == 77 ? 0 : 1))
+  head -c 4096 /dev/zero >"$folder/disk/fill" 2>/dev/null || true
+  local status=0
+  (cd "$folder" && "$@" "$build/pav$exe" -l "$root/examples/sample.log") \
+    >"$folder/disk/pav.stdout" 2>"$folder/pav.stderr" || status=$?
+  echo "$status" >"$folder/pav.status"
   umount "$folder/disk"
   rmdir "$folder/disk"
 }
@@ -182,6 +202,7 @@ run_cases() {
   done
   run_log_case "$runs/full-table" "$work/full-table.log" "$build" "$@"
   full_disk_case "$runs/full-disk" "$build" "$@"
+  full_output_case "$runs/full-output" "$build" "$@"
   for dat in "$root"/fuzz/corpus-export/*; do
     mkdir -p "$runs/dat-$(basename "$dat")"
     (cd "$runs/dat-$(basename "$dat")" && run_export_formats "$dat" "$build" "$@")

@@ -22,7 +22,7 @@ constexpr char kHelpNotes[] =
     "  5  pav.dat was written, but PAV.DLY could not be\n"
     "  6  both files were written, but standard output could not be\n"
     "\n"
-    "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+    "PAV_THREADS sets the threads that read the log, at most 16 (unset: one per core).\n"
     "\n"
     "See pav(1).\n";
 constexpr char kNoCalls[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";

@@ -112,9 +112,6 @@ constexpr std::size_t kMostPoolChunks = 12;
 // millisecond, and a repeated one still holds a hundred attempts or more.
 constexpr std::size_t kMostLogBytes = 8 * 1024;
 
-// A log at least this long always goes through the pool as well.
-constexpr std::size_t kPoolAlways = 4 * 1024;
-
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 
@@ -182,11 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     block = log_bytes.size() / kMostBlocks + 1;
   }
   check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{1, chunk, block, 1}));
-  // Starting the pool's threads costs more than the rest of a short input's
-  // run, so a short log goes through the pool only for one size in four.
+  // Starting the pool's threads costs more than the rest of an input's run,
+  // so a log goes through the pool only for one size in four, short or long.
   // Each of its chunks is read in one block and the rest of its last line:
   // the small blocks above cut the lines.
-  if (size % 4 == 0 || log_bytes.size() >= kPoolAlways) {
+  if (size % 4 == 0) {
     const std::size_t pool_chunk = std::max(chunk, log_bytes.size() / kMostPoolChunks + 1);
     check_same_calls(calls,
                      extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, pool_chunk, 1}));

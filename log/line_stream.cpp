@@ -28,8 +28,22 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
       chunk_size_(options.chunk_size),
       block_size_(options.block_size != 0 ? options.block_size
                                           : options.chunk_size + kLookahead) {
+  if (!file_->seekable()) stream_ = file_.get();
+  set_up(options);
+}
+
+LineStream::LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
+    : own_stream_(std::move(stream)),
+      stream_(own_stream_.get()),
+      chunk_size_(options.chunk_size),
+      block_size_(options.block_size != 0 ? options.block_size
+                                          : options.chunk_size + kLookahead) {
+  set_up(options);
+}
+
+void LineStream::set_up(ReadOptions options) {
   assert(chunk_size_ > 0);
-  if (file_->seekable()) {
+  if (seekable()) {
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
     chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
   } else {
@@ -40,7 +54,7 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
   unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
   const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
   const std::uint64_t worth = (chunk_count_ + each - 1) / each;
-  if (file_->seekable() && threads > worth) threads = static_cast<unsigned>(worth);
+  if (seekable() && threads > worth) threads = static_cast<unsigned>(worth);
   if (threads > 1) start_pool(threads);
   if (threads_.empty()) {
     own_buffer_ = new_buffer();
@@ -62,7 +76,7 @@ LineStream::Buffer LineStream::new_buffer() const {
   // A stream's chunk is the bytes kept from the chunk before it, fewer than
   // a chunk or a piece, and one chunk's read.
   const std::size_t size =
-      file_->seekable() ? kPieceMax + block_size_
+      seekable() ? kPieceMax + block_size_
                         : chunk_size_ + (chunk_size_ > kPieceMax ? chunk_size_ : kPieceMax);
   return std::make_unique_for_overwrite<char[]>(size);
 }
@@ -86,7 +100,7 @@ void LineStream::work() {
   for (;;) {
     // A stream's chunks are taken and read in order, one thread at a time.
     std::unique_lock order(stream_mutex_, std::defer_lock);
-    if (!file_->seekable()) {
+    if (!seekable()) {
       order.lock();
       if (stream_ended_) return;
     }
@@ -146,7 +160,7 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
 
 std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
-  if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
+  if (!seekable()) return read_stream_chunk(chunk, buffer, order);
   const off_t size = static_cast<off_t>(chunk_size_);
   const off_t start = static_cast<off_t>(index) * size;
   const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
@@ -165,7 +179,7 @@ void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
 std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buffer,
                                                          std::unique_lock<std::mutex>& order) {
   std::memcpy(buffer, carry_.get(), carry_size_);
-  const ReadResult read = file_->read_next(buffer + carry_size_, chunk_size_);
+  const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
   const std::size_t size = carry_size_ + read.got;
   std::size_t cut = size;
   if (read.failed || read.at_end) {

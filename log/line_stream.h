@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "log/chunk_cursor.h"
+#include "log/decoder.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
+#include "log/stream_source.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -32,6 +34,8 @@ struct ReadOptions {
   // costs about as much as splitting a few chunks. 1 in tests, so that small
   // logs are split by every thread asked for.
   std::size_t chunks_per_thread = 8;
+  // The library that inflates a gzip'd log, where the build has a choice.
+  GzipLibrary gzip = GzipLibrary::kFastest;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers
@@ -45,6 +49,9 @@ inline constexpr std::size_t kMostRecords = 4096;
 class LineStream {
  public:
   LineStream(std::unique_ptr<LogFile> file, ReadOptions options);
+  // A log that can only be read in order and is no file, such as a log
+  // decompressed as it is read: split as a pipe is.
+  LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options);
   // Stops the pool after the chunks it is splitting.
   ~LineStream();
   LineStream(const LineStream&) = delete;
@@ -107,7 +114,14 @@ class LineStream {
   void start_pool(unsigned threads);
   void work();
 
-  std::unique_ptr<LogFile> file_;
+  // The stream a pipe's chunks are read from: the file itself, or a source
+  // of its own; nullptr for a regular file, whose chunks are read by offset.
+  bool seekable() const { return stream_ == nullptr; }
+  void set_up(ReadOptions options);
+
+  std::unique_ptr<LogFile> file_;  // nullptr for a source of its own
+  std::unique_ptr<StreamSource> own_stream_;
+  StreamSource* stream_ = nullptr;
   std::size_t chunk_size_;
   std::size_t block_size_;
   std::uint64_t chunk_count_;  // chunks of the file; a stream's grow until it ends

@@ -8,19 +8,13 @@
 #include <cstddef>
 #include <memory>
 
+#include "log/stream_source.h"
+
 // Offsets into a log can pass 2 GiB.
 static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;
-
-// What one read gave: its bytes, and whether it met the end or failed.
-struct ReadResult {
-  std::size_t got = 0;     // bytes read, also before a failure
-  bool at_end = false;     // the end of the file came before the buffer was full
-  bool failed = false;     // a read failed; got counts the bytes before it
-  int error_number = 0;    // errno of the failed read
-};
 
 // A read failure at a chosen byte, for tests: every read that would take the
 // byte at offset fails with error_number. Offset -1 means no failure.
@@ -29,13 +23,13 @@ struct ReadFault {
   int error_number = 0;
 };
 
-class LogFile {
+class LogFile final : public StreamSource {
  public:
   // Opens the named file for reading, standard input for "-"; nullptr with
   // errno set when it cannot be opened.
   static std::unique_ptr<LogFile> open(const char* name, ReadFault fault = {});
 
-  ~LogFile();
+  ~LogFile() override;
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
@@ -52,10 +46,19 @@ class LogFile {
 
   // Fills the buffer with the next bytes of a stream, as far as it reaches.
   // One thread at a time.
-  ReadResult read_next(char* buffer, std::size_t size);
+  ReadResult read_next(char* buffer, std::size_t size) override;
+
+  // The file's first bytes, up to size (at most kFrontMax), without taking
+  // them: read_next gives them again, and then what their read met (the
+  // end or a failure). For a stream, only before the first read_next.
+  ReadResult peek_front(char* buffer, std::size_t size);
+  static constexpr std::size_t kFrontMax = 8;
 
  private:
   LogFile(int descriptor, bool seekable, off_t size, ReadFault fault);
+
+  // The next bytes read from the stream itself.
+  ReadResult read_stream(char* buffer, std::size_t size);
 
   // The bytes of [offset, offset + size) that may be read before the fault.
   std::size_t before_fault(off_t offset, std::size_t size) const;
@@ -64,5 +67,12 @@ class LogFile {
   bool seekable_;
   off_t size_at_open_;
   off_t stream_offset_ = 0;  // bytes read_next has given so far
+  // A stream's first bytes, read by peek_front, still to be given, and what
+  // their read met.
+  char front_[kFrontMax] = {};
+  std::size_t front_begin_ = 0;
+  std::size_t front_size_ = 0;
+  ReadResult front_read_;
+  bool front_pending_ = false;
   ReadFault fault_;
 };

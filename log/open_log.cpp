@@ -4,9 +4,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "common/output_file.h"
+#include "log/compression.h"
+#include "log/decompressed_stream.h"
+
+namespace {
+
+// The log's lines: a log whose first bytes are the magic of a format this
+// build reads is decompressed as it is read, and split as a pipe is.
+std::unique_ptr<LineStream> lines_of(std::unique_ptr<LogFile> file, ReadOptions options) {
+  char front[kMagicMax];
+  const ReadResult peeked = file->peek_front(front, sizeof front);
+  const Compression format = compression_of(std::string_view(front, peeked.got));
+  if (format == Compression::kNone) return std::make_unique<LineStream>(std::move(file), options);
+  return std::make_unique<LineStream>(
+      std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
+}
+
+}  // namespace
 
 OpenedLog open_log(const char* name, ReadOptions options, ReadFault fault) {
   OpenedLog log;
@@ -15,7 +33,7 @@ OpenedLog open_log(const char* name, ReadOptions options, ReadFault fault) {
     print_file_error("opening", name, errno);
     return log;
   }
-  log.lines = std::make_unique<LineStream>(std::move(file), options);
+  log.lines = lines_of(std::move(file), options);
   if (const LineRecord* first = log.lines->next()) {
     log.first_stamp = first->stamp;
   } else if (log.lines->read_failed()) {

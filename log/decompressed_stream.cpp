@@ -9,7 +9,8 @@
 //   reader while taken_ == n < filled_; the counters alone are shared, under
 //   mutex_, so each block's bytes are written and read without the lock.
 // - One lock, mutex_; it is never held while decoding, reading the file or
-//   copying bytes.
+//   copying bytes. A side that waits says so, and is woken only once half
+//   the ring is its own (or the log has ended), not block by block.
 // - Order: blocks are filled and taken in the log's order; the block that
 //   ends the log (its end, or a failure) is the last one filled.
 // - Stopping: the destructor sets stop_; the decoder stops after the block
@@ -26,11 +27,15 @@
 namespace {
 
 // Decompressed bytes a block holds: a chunk of the pool's reads.
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = 128 * 1024;
 // Blocks decoded ahead of the reader.
-constexpr std::size_t kBlocks = 4;
+constexpr std::size_t kBlocks = 16;
+// A side that waits is woken once half the ring is its to use (or the log's
+// end is): each wake-up costs the waking thread a system call, and the
+// decoding thread is the one that sets the pace.
+constexpr std::size_t kWakeAfter = kBlocks / 2;
 // Compressed bytes one read of the file takes.
-constexpr std::size_t kInputSize = 128 * 1024;
+constexpr std::size_t kInputSize = 64 * 1024;
 
 }  // namespace
 
@@ -72,15 +77,21 @@ void DecompressedStream::decode_blocks() {
   for (std::uint64_t n = 0;; ++n) {
     {
       std::unique_lock lock(mutex_);
-      block_free_.wait(lock, [&] { return stop_ || n < taken_ + kBlocks; });
+      if (!stop_ && n >= taken_ + kBlocks) {
+        decoder_waiting_ = true;
+        block_free_.wait(lock, [&] { return stop_ || n + kWakeAfter < taken_ + kBlocks; });
+        decoder_waiting_ = false;
+      }
       if (stop_) return;
     }
     const bool more = fill_block(blocks_[n % kBlocks]);
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       filled_ = n + 1;
+      wake = reader_waiting_ && (!more || filled_ >= taken_ + kWakeAfter);
     }
-    block_filled_.notify_one();
+    if (wake) block_filled_.notify_one();
     if (!more) return;
   }
 }
@@ -151,7 +162,11 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
       std::unique_lock lock(mutex_);
       current = taken_;
       if (thread_.joinable()) {
-        block_filled_.wait(lock, [&] { return current < filled_; });
+        if (current == filled_) {
+          reader_waiting_ = true;
+          block_filled_.wait(lock, [&] { return current < filled_; });
+          reader_waiting_ = false;
+        }
       } else if (current == filled_) {
         lock.unlock();
         fill_block(blocks_[current % kBlocks]);
@@ -174,11 +189,13 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
       continue;
     }
     offset_ = 0;
+    bool wake = false;
     {
       std::lock_guard lock(mutex_);
       taken_ = current + 1;
+      wake = decoder_waiting_ && filled_ + kWakeAfter < taken_ + kBlocks;
     }
-    block_free_.notify_one();
+    if (wake) block_free_.notify_one();
   }
   return result;
 }

@@ -76,5 +76,7 @@ class DecompressedStream final : public StreamSource {
   std::uint64_t filled_ = 0;
   std::uint64_t taken_ = 0;
   bool stop_ = false;
+  bool decoder_waiting_ = false;  // for a free block
+  bool reader_waiting_ = false;   // for a filled block
   std::thread thread_;
 };

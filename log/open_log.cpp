@@ -13,6 +13,11 @@
 
 namespace {
 
+// The most threads that split a decompressed log: one thread decodes it, at
+// a pace that a few threads split with ease; more would only wait their turn
+// for its bytes.
+constexpr unsigned kMostThreadsBehindDecoder = 4;
+
 // The log's lines: a log whose first bytes are the magic of a format this
 // build reads is decompressed as it is read, and split as a pipe is.
 std::unique_ptr<LineStream> lines_of(std::unique_ptr<LogFile> file, ReadOptions options) {
@@ -20,6 +25,7 @@ std::unique_ptr<LineStream> lines_of(std::unique_ptr<LogFile> file, ReadOptions 
   const ReadResult peeked = file->peek_front(front, sizeof front);
   const Compression format = compression_of(std::string_view(front, peeked.got));
   if (format == Compression::kNone) return std::make_unique<LineStream>(std::move(file), options);
+  if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;
   return std::make_unique<LineStream>(
       std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
 }

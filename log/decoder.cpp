@@ -1,6 +1,17 @@
 // The decoder for a format, from the libraries this build has.
 #include "log/decoder.h"
 
+std::vector<GzipLibrary> gzip_libraries() {
+  std::vector<GzipLibrary> libraries;
+#if defined(PAV_HAVE_ISAL)
+  libraries.push_back(GzipLibrary::kFastest);
+#endif
+#if defined(PAV_HAVE_ZLIB)
+  libraries.push_back(GzipLibrary::kZlib);
+#endif
+  return libraries;
+}
+
 std::unique_ptr<Decoder> make_decoder(Compression format, [[maybe_unused]] GzipLibrary gzip) {
   switch (format) {
     case Compression::kGzip:

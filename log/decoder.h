@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "log/compression.h"
 
@@ -37,6 +38,10 @@ class Decoder {
 
 // Which library inflates gzip when the build has both.
 enum class GzipLibrary { kFastest, kZlib };
+
+// The libraries this build inflates gzip with: ISA-L (kFastest) where found,
+// and zlib where found.
+std::vector<GzipLibrary> gzip_libraries();
 
 // A decoder for a format this build reads; nullptr when its memory cannot be
 // had.

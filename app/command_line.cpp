@@ -10,6 +10,7 @@
 #include "common/ascii.h"
 #include "app/read_options.h"
 #include "common/version.h"
+#include "log/compression.h"
 #include "log/open_log.h"
 
 namespace {
@@ -71,6 +72,8 @@ int run_pav(int argc, char** argv) {
   // "--help" beside other arguments is checked like any other argument.
   if (is_sole_argument(argc, argv, "--help")) {
     print_usage();
+    // Which compressed logs this build reads depends on the libraries found.
+    std::printf("\n%s\n", formats_read_line().c_str());
     return kExitSuccess;
   }
   if (argc <= 1) {

@@ -2,6 +2,7 @@
 // that a rejected command line writes no file.
 #include <gtest/gtest.h>
 
+#include "log/compression.h"
 #include "support/test_files.h"
 
 namespace {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true},
-        ArgumentCase{{"--help"}, kUsage, 0, false},
+        // --help adds which compressed logs this build reads.
+        ArgumentCase{{"--help"}, kUsage + ("\n" + formats_read_line() + "\n"), 0, false},
         ArgumentCase{{"--version"}, "pav (Tallimor) 1.01\n", 0, false, false},
         ArgumentCase{{"-l", "empty.log", "--help"}, "-help is an invalid command line parameter\n",
                      1, false},

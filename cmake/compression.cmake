@@ -17,7 +17,7 @@ function(pav_find_compression name header library)
     find_library(PAV_${name}_LIBRARY NAMES ${library})
     if(PAV_${name}_INCLUDE_DIR AND PAV_${name}_LIBRARY)
       string(TOLOWER ${name} target)
-      add_library(pav::${target} UNKNOWN IMPORTED)
+      add_library(pav::${target} UNKNOWN IMPORTED GLOBAL)
       set_target_properties(pav::${target} PROPERTIES
         IMPORTED_LOCATION ${PAV_${name}_LIBRARY}
         INTERFACE_INCLUDE_DIRECTORIES ${PAV_${name}_INCLUDE_DIR})

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "log/compression.h"
@@ -46,6 +47,15 @@ std::vector<GzipLibrary> gzip_libraries();
 // A decoder for a format this build reads; nullptr when its memory cannot be
 // had.
 std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip = GzipLibrary::kFastest);
+
+// A new decoder of type T, started by its start(); nullptr when its memory
+// cannot be had.
+template <class T>
+std::unique_ptr<Decoder> started_decoder() {
+  std::unique_ptr<T> decoder(new (std::nothrow) T());
+  if (decoder == nullptr || !decoder->start()) return nullptr;
+  return decoder;
+}
 
 // The decoders of each library, in files of their own.
 std::unique_ptr<Decoder> make_isal_gzip_decoder();

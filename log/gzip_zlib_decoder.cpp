@@ -71,7 +71,5 @@ class ZlibGzipDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> make_zlib_gzip_decoder() {
-  std::unique_ptr<ZlibGzipDecoder> decoder(new (std::nothrow) ZlibGzipDecoder());
-  if (decoder == nullptr || !decoder->start()) return nullptr;
-  return decoder;
+  return started_decoder<ZlibGzipDecoder>();
 }

@@ -57,7 +57,5 @@ class XzDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> make_xz_decoder() {
-  std::unique_ptr<XzDecoder> decoder(new (std::nothrow) XzDecoder());
-  if (decoder == nullptr || !decoder->start()) return nullptr;
-  return decoder;
+  return started_decoder<XzDecoder>();
 }

@@ -53,7 +53,5 @@ class ZstdDecoder final : public Decoder {
 }  // namespace
 
 std::unique_ptr<Decoder> make_zstd_decoder() {
-  std::unique_ptr<ZstdDecoder> decoder(new (std::nothrow) ZstdDecoder());
-  if (decoder == nullptr || !decoder->start()) return nullptr;
-  return decoder;
+  return started_decoder<ZstdDecoder>();
 }

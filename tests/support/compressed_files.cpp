@@ -6,47 +6,36 @@
 
 #include "support/test_files.h"
 
-std::string compressor_command(Compression format) {
-  switch (format) {
-    case Compression::kGzip:
-      return "gzip -c -n";
-    case Compression::kXz:
-      return "xz -c";
-    case Compression::kZstd:
-      return "zstd -c -q";
-    case Compression::kNone:
-      break;
+namespace {
+
+// Each format's tool commands and file name ending.
+struct Tool {
+  Compression format;
+  const char* compress;
+  const char* decompress;
+  const char* suffix;
+};
+
+constexpr Tool kTools[] = {
+    {Compression::kGzip, "gzip -c -n", "gzip -dc", ".gz"},
+    {Compression::kXz, "xz -c", "xz -dc", ".xz"},
+    {Compression::kZstd, "zstd -c -q", "zstd -dc -q", ".zst"},
+};
+
+const Tool& tool_of(Compression format) {
+  for (const Tool& tool : kTools) {
+    if (tool.format == format) return tool;
   }
-  return "cat";
+  throw std::invalid_argument("no tool for an uncompressed log");
 }
 
-std::string decompressor_command(Compression format) {
-  switch (format) {
-    case Compression::kGzip:
-      return "gzip -dc";
-    case Compression::kXz:
-      return "xz -dc";
-    case Compression::kZstd:
-      return "zstd -dc -q";
-    case Compression::kNone:
-      break;
-  }
-  return "cat";
-}
+}  // namespace
 
-std::string format_suffix(Compression format) {
-  switch (format) {
-    case Compression::kGzip:
-      return ".gz";
-    case Compression::kXz:
-      return ".xz";
-    case Compression::kZstd:
-      return ".zst";
-    case Compression::kNone:
-      break;
-  }
-  return "";
-}
+std::string compressor_command(Compression format) { return tool_of(format).compress; }
+
+std::string decompressor_command(Compression format) { return tool_of(format).decompress; }
+
+std::string format_suffix(Compression format) { return tool_of(format).suffix; }
 
 std::string compressed_bytes(const std::filesystem::path& folder, const std::string& bytes,
                              Compression format) {

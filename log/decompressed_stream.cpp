@@ -40,7 +40,7 @@ constexpr std::size_t kInputSize = 64 * 1024;
 }  // namespace
 
 DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                                       GzipLibrary gzip)
+                                       GzipLibrary gzip, bool own_thread)
     : file_(std::move(file)) {
   decoder_ = make_decoder(format, gzip);
   input_.reset(new (std::nothrow) unsigned char[kInputSize]);
@@ -57,6 +57,7 @@ DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compressio
     final_error_ = ENOMEM;
     return;
   }
+  if (!own_thread) return;
   try {
     thread_ = std::thread(&DecompressedStream::decode_blocks, this);
   } catch (const std::system_error&) {

@@ -19,9 +19,9 @@ class DecompressedStream final : public StreamSource {
   // Starts decoding the file, whose first bytes are format's magic, from its
   // first byte on. Should the system not start the thread, read_next decodes
   // each block itself; should memory be short, the first read fails with
-  // ENOMEM.
+  // ENOMEM. Tests ask for no thread (own_thread false) to check that path.
   DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                     GzipLibrary gzip = GzipLibrary::kFastest);
+                     GzipLibrary gzip = GzipLibrary::kFastest, bool own_thread = true);
   // Stops the thread after the block it is decoding.
   ~DecompressedStream() override;
   DecompressedStream(const DecompressedStream&) = delete;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/compression.h"
@@ -48,9 +49,9 @@ struct Drained {
 };
 
 Drained drain(const std::filesystem::path& file, const Way& way, std::size_t size,
-              ReadFault fault = {}) {
+              ReadFault fault = {}, bool own_thread = true) {
   std::unique_ptr<LogFile> log = LogFile::open(file.c_str(), fault);
-  DecompressedStream stream(std::move(log), way.format, way.gzip);
+  DecompressedStream stream(std::move(log), way.format, way.gzip, own_thread);
   Drained drained;
   std::string buffer(size, '\0');
   for (;;) {
@@ -105,8 +106,12 @@ TEST(DecompressedStream, GivesTheBytesOfEveryMemberForEveryFormatAndLibrary) {
         compressed += compressed_bytes(dir.path, member, way.format);
       }
       write_file(file, compressed);
-      for (std::size_t size : {std::size_t{1000}, std::size_t{256 * 1024}}) {
-        const Drained drained = drain(file, way, size);
+      // Read in small parts and in a pool's, and without a thread of its own
+      // (as when the system starts none).
+      for (const auto& [size, own_thread] : {std::pair{std::size_t{1000}, true},
+                                             std::pair{std::size_t{256 * 1024}, true},
+                                             std::pair{std::size_t{100 * 1024}, false}}) {
+        const Drained drained = drain(file, way, size, {}, own_thread);
         EXPECT_TRUE(drained.at_end) << way_name(way) << ", " << input.name;
         EXPECT_EQ(drained.error_number, 0) << way_name(way) << ", " << input.name;
         EXPECT_TRUE(drained.bytes == whole)

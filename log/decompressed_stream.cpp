@@ -27,15 +27,15 @@
 namespace {
 
 // Decompressed bytes a block holds: a chunk of the pool's reads.
-constexpr std::size_t kBlockSize = 128 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
 // Blocks decoded ahead of the reader.
-constexpr std::size_t kBlocks = 16;
+constexpr std::size_t kBlocks = 8;
 // A side that waits is woken once half the ring is its to use (or the log's
 // end is): each wake-up costs the waking thread a system call, and the
 // decoding thread is the one that sets the pace.
 constexpr std::size_t kWakeAfter = kBlocks / 2;
 // Compressed bytes one read of the file takes.
-constexpr std::size_t kInputSize = 64 * 1024;
+constexpr std::size_t kInputSize = 128 * 1024;
 
 }  // namespace
 

@@ -14,9 +14,9 @@
 namespace {
 
 // The most threads that split a decompressed log: one thread decodes it, at
-// a pace that a few threads split with ease; more would only wait their turn
+// a pace that two threads split with ease; more would only wait their turn
 // for its bytes.
-constexpr unsigned kMostThreadsBehindDecoder = 4;
+constexpr unsigned kMostThreadsBehindDecoder = 2;
 
 // The log's lines: a log whose first bytes are the magic of a format this
 // build reads is decompressed as it is read, and split as a pipe is.

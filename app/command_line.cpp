@@ -21,6 +21,28 @@ void print_banner() {
   std::printf("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
 }
 
+// What --help adds to the usage text: standard input, the compressed logs
+// this build reads (which depends on the libraries found), every exit status,
+// the environment and the manual.
+void print_help_notes() {
+  std::printf("\nA log named - is standard input.\n%s\n", formats_read_line().c_str());
+  std::fputs(
+      "\n"
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  bad command line\n"
+      "  2  -l without a log name\n"
+      "  3  the log or pav.dat could not be opened, read or written\n"
+      "  4  success, but the call table was full: some attempts were not counted\n"
+      "  5  pav.dat was written, but PAV.DLY could not be\n"
+      "  6  both files were written, but standard output could not be\n"
+      "\n"
+      "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+      "\n"
+      "See pav(1).\n",
+      stdout);
+}
+
 // True when the word is the one and only argument.
 bool is_sole_argument(int argc, char** argv, const char* word) {
   return argc == 2 && std::strcmp(argv[1], word) == 0;
@@ -72,8 +94,7 @@ int run_pav(int argc, char** argv) {
   // "--help" beside other arguments is checked like any other argument.
   if (is_sole_argument(argc, argv, "--help")) {
     print_usage();
-    // Which compressed logs this build reads depends on the libraries found.
-    std::printf("\n%s\n", formats_read_line().c_str());
+    print_help_notes();
     return kExitSuccess;
   }
   if (argc <= 1) {

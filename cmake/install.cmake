@@ -33,6 +33,7 @@ endforeach()
 # The change log, compressed the same way, under the name Debian's tools read
 # for a package that is its own upstream.
 set(pav_changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc)
 add_custom_command(OUTPUT ${pav_changelog}
   COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/NEWS > ${pav_changelog}
   DEPENDS NEWS
@@ -40,25 +41,10 @@ add_custom_command(OUTPUT ${pav_changelog}
 add_custom_target(pav_documents ALL DEPENDS ${pav_man_pages} ${pav_changelog})
 install(FILES ${pav_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The licence in Debian's machine-readable copyright format.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE pav_license)
-string(FIND "${pav_license}" "Permission is hereby granted" pav_grant_start)
-string(SUBSTRING "${pav_license}" ${pav_grant_start} -1 pav_grant)
-string(STRIP "${pav_grant}" pav_grant)
-string(REPLACE "\n\n" "\n.\n" pav_grant "${pav_grant}")
-string(REPLACE "\n" "\n " pav_grant "${pav_grant}")
-file(WRITE ${PROJECT_BINARY_DIR}/doc/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: pav
-
-Files: *
-Copyright: 2026 the pav authors
-License: MIT
- ${pav_grant}
-")
-
-# The README with the image it shows, at the same place relative to it.
-install(FILES README.md examples/sample.log ${PROJECT_BINARY_DIR}/doc/copyright ${pav_changelog}
+# The README with the images it shows, at the same place relative to it, and
+# the licence in Debian's machine-readable copyright format, as the source
+# package keeps it.
+install(FILES README.md examples/sample.log debian/copyright ${pav_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/pav-export-sample.png docs/pav-export-month.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
@@ -77,21 +63,31 @@ install(FILES completion/pav.fish completion/pav-export.fish
 # ones included (tests/packaging/lintian_test.sh): no tag is left to explain.
 set(CPACK_PACKAGE_NAME pav)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# The extended description as `apt show` prints it: CPack begins each line
-# with a blank and turns the empty line into the paragraph mark " .".
-set(CPACK_PACKAGE_DESCRIPTION "pav reads the log of a Binkley dial-up mailer once, finds every outbound
-call attempt and its outcome, and writes two files: pav.dat, the attempts
-folded into counted groups as fixed 30-byte records, and PAV.DLY, a
-report per node and day framed with code page 437 box characters.
-
-pav-export turns pav.dat into CSV, JSON or a self-contained web page.")
+# The maintainer, section and description are the Debian source package's,
+# read from debian/control: the .deb that CPack makes and the one that
+# dpkg-buildpackage makes say the same. CPack begins each line of the extended
+# description with a blank and turns an empty line into the paragraph mark
+# " .", so the field goes over as the plain lines.
+file(READ ${PROJECT_SOURCE_DIR}/debian/control pav_control)
+foreach(field Maintainer Section)
+  if(NOT pav_control MATCHES "\n${field}: ([^\n]+)")
+    message(FATAL_ERROR "debian/control has no ${field} field")
+  endif()
+  set(pav_control_${field} "${CMAKE_MATCH_1}")
+endforeach()
+if(NOT pav_control MATCHES "\nDescription: ([^\n]+)\n(( [^\n]*\n)+)")
+  message(FATAL_ERROR "debian/control has no extended Description")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REPLACE "\n .\n" "\n\n" pav_description "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "(^|\n) " "\\1" pav_description "${pav_description}")
+string(STRIP "${pav_description}" CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_CONTACT "pav maintainers <maintainers@pav.invalid>")
+set(CPACK_PACKAGE_CONTACT "${pav_control_Maintainer}")
 set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SECTION "${pav_control_Section}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies come from the binary itself where Debian's tool is there.
 find_program(PAV_DPKG_SHLIBDEPS dpkg-shlibdeps)

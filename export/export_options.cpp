@@ -30,9 +30,10 @@ constexpr char kUsage[] =
 
 ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status, {}}; }
 
+// One line naming the fault, and where the usage is.
 ParsedCommandLine usage_error(const std::string& message) {
-  std::fprintf(stderr, "pav-export: %s\n", message.c_str());
-  std::fputs(kUsage, stderr);
+  std::fprintf(stderr, "pav-export: %s\nTry 'pav-export --help' for more information.\n",
+               message.c_str());
   return ends_with_status(kExitBadCommandLine);
 }
 

@@ -9,6 +9,28 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n";
+// What --help prints behind the usage text.
+// The notes behind the usage text; the compressed formats this build reads
+// follow the line on standard input.
+constexpr char kHelpNotesAfterFormats[] =
+    "\n"
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  bad command line\n"
+    "  2  -l without a log name\n"
+    "  3  the log or pav.dat could not be opened, read or written\n"
+    "  4  success, but the call table was full: some attempts were not counted\n"
+    "  5  pav.dat was written, but PAV.DLY could not be\n"
+    "  6  both files were written, but standard output could not be\n"
+    "\n"
+    "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+    "\n"
+    "See pav(1).\n";
+
+std::string help_notes_after_usage() {
+  return std::string(kUsage) + "\nA log named - is standard input.\n" + formats_read_line() + "\n" +
+         kHelpNotesAfterFormats;
+}
 constexpr char kNoCalls[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";
 
 struct ArgumentCase {
@@ -61,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true},
-        // --help adds which compressed logs this build reads.
-        ArgumentCase{{"--help"}, kUsage + ("\n" + formats_read_line() + "\n"), 0, false},
+        ArgumentCase{{"--help"}, help_notes_after_usage(), 0, false},
+        ArgumentCase{{"-h"}, "h is an invalid command line parameter\n", 1, false},
         ArgumentCase{{"--version"}, "pav (Tallimor) 1.01\n", 0, false, false},
         ArgumentCase{{"-l", "empty.log", "--help"}, "-help is an invalid command line parameter\n",
                      1, false},

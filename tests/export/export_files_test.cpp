@@ -123,7 +123,8 @@ TEST_P(PavExportCommandLine, TakesTheHabitsOfTheCommandLine) {
   EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
             c.first_error_line.empty() ? "" : c.first_error_line + "\n");
   if (c.status == 2) {
-    EXPECT_NE(run.err.find("Usage: pav-export "), std::string::npos);
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+              "Try 'pav-export --help' for more information.\n");
   }
   const std::string written = fs::exists(dir.path / "written") ? read_file(dir.path / "written")
                                                                 : run.out;

@@ -193,7 +193,11 @@ TEST(PavExport, CommandLine) {
     const ExportRun run = run_export(dir.path, bad);
     EXPECT_EQ(run.status, 2) << bad[0];
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Usage: pav-export "), std::string::npos) << bad[0];
+    // One line naming the fault, then the pointer to the usage.
+    const std::size_t first_line_end = run.err.find('\n') + 1;
+    EXPECT_EQ(run.err.substr(0, 12), "pav-export: ") << bad[0];
+    EXPECT_EQ(run.err.substr(first_line_end), "Try 'pav-export --help' for more information.\n")
+        << bad[0];
   }
 }
 

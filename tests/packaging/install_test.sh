@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks and runs what was
 # installed, then makes the TGZ and DEB packages and lists what they hold.
-# Usage: install_test.sh BUILD_DIR VERSION
+# Usage: install_test.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
 version=$2
+source_dir=$(realpath "$3")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -42,7 +43,10 @@ copyright=$prefix/share/doc/pav/copyright
 [[ $(head -1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
   fail "copyright: $(head -1 "$copyright")"
 grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
-grep -q '^ Permission is hereby granted' "$copyright" || fail "copyright lacks the licence text"
+# The licence text in it is LICENSE's, word for word.
+licence_in_copyright=$(sed -n '/^License: MIT$/,$p' "$copyright" | tail -n +2 | sed -e 's/^ //' -e 's/^\.$//')
+[[ $licence_in_copyright == "$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")" ]] ||
+  fail "the licence text in copyright is not LICENSE's"
 if command -v dpkg-parsechangelog >/dev/null; then
   zcat "$prefix/share/doc/pav/changelog.gz" >"$work/changelog"
   top=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
@@ -76,6 +80,13 @@ for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png \
 done
 [[ $(dpkg-deb -f "$deb" Package Version) == $'Package: pav\nVersion: '"$version" ]] ||
   fail "control fields: $(dpkg-deb -f "$deb" Package Version)"
+# CPack's package says what the Debian source package says.
+for field in Maintainer Section Description; do
+  stated=$(awk -v field="$field" 'index($0, field ": ") == 1 { print substr($0, length(field) + 3); take = 1; next }
+    take && /^ / { print; next } { take = 0 }' "$source_dir/debian/control")
+  packaged=$(dpkg-deb -f "$deb" "$field")
+  [[ $packaged == "$stated" ]] || fail "the .deb's $field is not debian/control's: $packaged"
+done
 summary=$(dpkg-deb -f "$deb" Description | sed -n 1p)
 ((${#summary} < 80)) || fail "the short description has ${#summary} characters"
 long=$(dpkg-deb -f "$deb" Description | tail -n +2 | awk 'length > 80')

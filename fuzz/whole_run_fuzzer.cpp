@@ -3,6 +3,7 @@
 // PAV.DLY checked after every run.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "fuzz/fuzz_support.h"
+#include "log/compression.h"
 #include "log/extraction.h"
 #include "log/open_log.h"
 
@@ -101,11 +103,15 @@ constexpr std::size_t kMostChunks = 400;
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 
-ExtractedCalls extract_from(const char* name, ReadOptions options) {
+// Extracts the calls; read_failed tells whether the read failed, which only
+// a compressed log's damaged data may make it do, with EBADMSG.
+ExtractedCalls extract_from(const char* name, ReadOptions options, bool& read_failed) {
   OpenedLog log = open_log(name, options);
   FUZZ_CHECK(log.lines != nullptr, "the log written just now does not open");
   ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
-  FUZZ_CHECK(log.lines->reached_end(), "a log in a private folder was not read to its end");
+  read_failed = log.lines->read_failed();
+  FUZZ_CHECK(log.lines->reached_end() || (read_failed && log.lines->error_number() == EBADMSG),
+             "a log in a private folder was not read to its end");
   return calls;
 }
 
@@ -125,14 +131,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::remove("PAV.DLY");
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
-  const ExtractedCalls calls = extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1});
+  bool read_failed = false;
+  const ExtractedCalls calls =
+      extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1}, read_failed);
+  FUZZ_CHECK(!read_failed || compression_of(log_bytes) != Compression::kNone,
+             "a log that is not compressed failed to be read");
   // Cut into tiny chunks, read in tiny blocks by several threads, the log
   // must give the very same. A long log gets chunks of a few hundredths of
   // it, so that one input stays well inside the time limit.
   std::size_t chunk = 1 + size % 61;
   if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
   const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
-  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, block, 1});
+  bool cut_read_failed = false;
+  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, block, 1}, cut_read_failed);
+  FUZZ_CHECK(cut_read_failed == read_failed, "chunks fail the read otherwise");
   FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
              "chunks give another count");
   FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");
@@ -150,6 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = run_pav(3, argv);
   std::fflush(stdout);
 
+  // Damaged compressed data is a read error: status 3, and no file written.
+  if (read_failed) {
+    FUZZ_CHECK(status == 3, "a read error does not end with status 3");
+    FUZZ_CHECK(!file_exists("pav.dat") && !file_exists("PAV.DLY"), "a read error wrote a file");
+    return 0;
+  }
   // A good private folder gives no read or write error, so 3 is a finding.
   FUZZ_CHECK(status == 0 || status == 4, "exit status is neither 0 nor 4");
   FUZZ_CHECK((status == 4) == (calls.not_counted > 0), "status 4 without a full table, or none");

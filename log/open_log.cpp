@@ -26,6 +26,11 @@ std::unique_ptr<LineStream> lines_of(std::unique_ptr<LogFile> file, ReadOptions 
   const Compression format = compression_of(std::string_view(front, peeked.got));
   if (format == Compression::kNone) return std::make_unique<LineStream>(std::move(file), options);
   if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;
+  // A stream's chunk is one read into a buffer of twice its size: a chunk
+  // asked for to hold a whole file (tests ask for 1 GiB) is kept to the
+  // usual size, which gives the same records.
+  const std::size_t usual_chunk = ReadOptions{}.chunk_size;
+  if (options.chunk_size > usual_chunk) options.chunk_size = usual_chunk;
   return std::make_unique<LineStream>(
       std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
 }

@@ -1,12 +1,15 @@
 // The banner, the usage text and the argument loop that opens the log.
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
+#include "app/standard_output.h"
 #include "common/ascii.h"
 #include "app/read_options.h"
 #include "common/version.h"
@@ -85,7 +88,9 @@ void print_usage() {
   std::printf("Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n");
 }
 
-int run_pav(int argc, char** argv) {
+namespace {
+
+int run_steps(int argc, char** argv) {
   if (is_sole_argument(argc, argv, "--version")) {
     std::printf("pav (Tallimor) %s\n", kPavVersion);
     return kExitSuccess;
@@ -105,4 +110,28 @@ int run_pav(int argc, char** argv) {
   const int status = read_arguments(argc, argv, log);
   if (status >= 0) return status;
   return run_sequence(std::move(log));
+}
+
+// Memory that the reading does not answer for itself, such as the sort's,
+// ends the run as a failed read does; the files being written are removed
+// as the stack unwinds.
+int run_steps_in_memory(int argc, char** argv) {
+  try {
+    return run_steps(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_read_failure(ENOMEM);
+    return kExitFileFailed;
+  }
+}
+
+}  // namespace
+
+int run_pav(int argc, char** argv) {
+  CheckedStandardOutput out;
+  int status = run_steps_in_memory(argc, argv);
+  if (const int error_number = out.finish(); error_number != 0) {
+    std::fprintf(stderr, "pav: standard output: %s\n", std::strerror(error_number));
+    if (status == kExitSuccess || status == kExitTableFull) status = kExitOutputFailed;
+  }
+  return status;
 }

@@ -7,3 +7,4 @@ inline constexpr int kExitNoLogName = 2;
 inline constexpr int kExitFileFailed = 3;  // the log or pav.dat: open, read or write
 inline constexpr int kExitTableFull = 4;   // success, but attempts were not counted
 inline constexpr int kExitReportFailed = 5;  // pav.dat written, PAV.DLY not
+inline constexpr int kExitOutputFailed = 6;  // both files written, standard output not

@@ -26,17 +26,21 @@ void print_period_summary(std::int16_t count, const Period& period) {
       last.minute, month_names[last.month], last.day);
 }
 
-// Sorts and merges the table and writes its group heads to pav.dat. False
-// when pav.dat could not be opened or written (the error line is printed).
-bool write_merged_calls(CallRecord* table, std::int16_t count) {
+enum class DataFile { kWritten, kNotSynced, kNotWritten };
+
+// Sorts and merges the table and writes its group heads to pav.dat. Says
+// whether the new pav.dat is in place, and whether its folder was synced
+// after; the error line of a failure is printed.
+DataFile write_merged_calls(CallRecord* table, std::int16_t count) {
   std::printf("\nSorting calls \n");
   sort_calls(table, count);
   OutputFile data = open_output(kDataFileName);
-  if (!output_open(data)) return false;
+  if (!output_open(data)) return DataFile::kNotWritten;
   const std::int16_t merged = merge_calls(table, count);
   std::printf("Writing %d merged records\n", merged);
   write_data_file(data, table, count);
-  return close_output(data);
+  if (close_output(data)) return DataFile::kWritten;
+  return data.in_place ? DataFile::kNotSynced : DataFile::kNotWritten;
 }
 
 }  // namespace
@@ -48,10 +52,15 @@ int run_sequence(OpenedLog log) {
   // Nothing is written from a log that could not be read to its end.
   if (read_failed) return kExitFileFailed;
 
+  DataFile data = DataFile::kWritten;
   if (calls.count > 0) {
     print_period_summary(calls.count, calls.period);
-    if (!write_merged_calls(calls.table.data(), calls.count)) return kExitFileFailed;
+    data = write_merged_calls(calls.table.data(), calls.count);
+    if (data == DataFile::kNotWritten) return kExitFileFailed;
   }
   if (write_report(calls.table.data(), calls.count, calls.period) == 0) return kExitReportFailed;
+  // A pav.dat in place whose folder could not be synced goes on to the
+  // report like a written one, and then counts as a failure.
+  if (data == DataFile::kNotSynced) return kExitFileFailed;
   return calls.not_counted > 0 ? kExitTableFull : kExitSuccess;
 }

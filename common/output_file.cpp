@@ -44,6 +44,12 @@ bool close_output(OutputFile& out) {
   }
   if (const int error_number = out.file.commit(); error_number != 0) {
     note_failure(out, error_number);
+    return false;
+  }
+  out.in_place = true;
+  if (const int error_number = out.file.folder_sync_error(); error_number != 0) {
+    print_file_error("syncing the folder of", out.name, error_number);
+    out.failed = true;
   }
   return !out.failed;
 }

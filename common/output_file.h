@@ -13,6 +13,7 @@ struct OutputFile {
   ReplacedFile file;
   const char* name = "";
   bool failed = false;
+  bool in_place = false;  // the new file has taken the target's place
 };
 
 // Opens the output that will replace the named file; prints "Error %d
@@ -29,7 +30,9 @@ void write_output(OutputFile& out, const void* data, std::size_t size);
 void write_output_text(OutputFile& out, const char* text);
 
 // Completes the file and puts it in place of its target; true when nothing
-// written to it ever failed.
+// written to it ever failed. When the folder cannot be synced after, the new
+// file is in place (out.in_place) but the call prints "Error %d syncing the
+// folder of %s: %s" and returns false.
 bool close_output(OutputFile& out);
 
 // Prints a failed operation on a file with the system's text for the error

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
@@ -11,10 +12,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
+#include "common/stale_temporaries.h"
 #include "common/temporary_files.h"
 
 namespace {
@@ -30,6 +34,25 @@ bool names_an_open_file(const std::string& link) {
   const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + 1);
   struct statfs system {};
   return ::statfs(folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+// The descriptor of this process that a link such as /dev/stdout,
+// /dev/fd/N or /proc/self/fd/N names; -1 for any other link, such as one
+// into another process's folder of descriptors.
+int own_descriptor(const std::string& link) {
+  const std::size_t slash = link.rfind('/');
+  if (slash == std::string::npos || slash + 1 == link.size()) return -1;
+  char* end = nullptr;
+  const long number = std::strtol(link.c_str() + slash + 1, &end, 10);
+  if (*end != '\0' || number < 0 || number > 1 << 30) return -1;
+  struct stat folder {};
+  struct stat own {};
+  if (::stat(link.substr(0, slash + 1).c_str(), &folder) != 0 ||
+      ::stat("/proc/self/fd", &own) != 0 || folder.st_dev != own.st_dev ||
+      folder.st_ino != own.st_ino) {
+    return -1;
+  }
+  return static_cast<int>(number);
 }
 
 // Follows symlinks from path to the name that is not one (it may not exist),
@@ -113,8 +136,14 @@ struct ReplacedFile::State {
   int fd = -1;
   int dir_fd = -1;  // the target's folder, while a temporary file exists
   int slot = -1;    // the temporary file's place on the signals' list
+  int lock_fd = -1;  // holds the temporary file's lock until it is renamed
   bool in_place = false;
+  bool unnamed = false;    // the file has no name until commit() gives it one
+  bool named = false;      // the folder holds the file under the temporary name
+  bool replacing = false;  // the target exists
+  bool linked_as_target = false;  // the unnamed file took the target's name itself
   int error = 0;
+  int folder_error = 0;
   char temporary[kTemporaryNameSize] = {};
   std::string target_name;  // the final target's name in its folder
   std::unique_ptr<char[]> buffer;
@@ -122,8 +151,12 @@ struct ReplacedFile::State {
 
   int fail(int error_number);
   void remove_temporary();
-  int open_in_place(const char* path, bool open_file);
+  void release_lock();
+  int open_in_place(const char* path, const std::string& target, bool open_file);
   int open_temporary(const std::string& target, const struct stat* replaced);
+  bool open_unnamed(mode_t create_mode);
+  int open_named(mode_t create_mode);
+  int name_unnamed();
   int flush();
 };
 
@@ -136,24 +169,110 @@ int ReplacedFile::State::fail(int error_number) {
 void ReplacedFile::State::remove_temporary() {
   if (fd >= 0) ::close(fd);
   fd = -1;
-  if (dir_fd >= 0) {
+  if (named) {
     ::unlinkat(dir_fd, temporary, 0);
     forget_temporary_file(slot);
     slot = -1;
-    ::close(dir_fd);
-    dir_fd = -1;
+    named = false;
   }
+  release_lock();
+  if (dir_fd >= 0) ::close(dir_fd);
+  dir_fd = -1;
 }
 
-// An open file named through /proc is written where it stands, at its end:
-// it may be standard output sent to a file that already holds other lines.
-int ReplacedFile::State::open_in_place(const char* path, bool open_file) {
+void ReplacedFile::State::release_lock() {
+  if (lock_fd >= 0) ::close(lock_fd);
+  lock_fd = -1;
+}
+
+// A descriptor of this process named through /proc (standard output as
+// /dev/stdout) is written through a copy of itself, so the bytes go where its
+// position stands and move it, as the program's own writes to it would.
+// Another open file named through /proc is written at its end.
+int ReplacedFile::State::open_in_place(const char* path, const std::string& target,
+                                       bool open_file) {
   in_place = true;
+  if (const int own = open_file ? own_descriptor(target) : -1; own >= 0) {
+    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? fail(errno) : 0;
+  }
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (open_file ? O_APPEND : O_TRUNC);
   do {
     fd = ::open(path, flags, 0666);
   } while (fd < 0 && errno == EINTR);  // a FIFO waits for its reader
   return fd < 0 ? fail(errno) : 0;
+}
+
+// The path through which an unnamed file's descriptor can be linked.
+struct DescriptorPath {
+  char text[32];
+  explicit DescriptorPath(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+};
+
+// Creates the file without a name in the folder, so that nothing is left
+// should the program die before commit() names it. False where the file
+// system or the kernel has no such files, or /proc is not there to link
+// one through; the caller then creates a named temporary file.
+bool ReplacedFile::State::open_unnamed(mode_t create_mode) {
+  do {
+    fd = ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  if (::access(DescriptorPath(fd).text, F_OK) != 0) {
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
+  unnamed = true;
+  lock_fd = lock_temporary(fd);
+  return true;
+}
+
+// Creates a temporary file under a fresh name in the folder, listed for the
+// ending signals to remove.
+int ReplacedFile::State::open_named(mode_t create_mode) {
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    make_temporary_name(attempt, temporary);
+    const CleanupSignalsHeld held;
+    fd = ::openat(dir_fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return fail(errno);
+    named = true;
+    lock_fd = lock_temporary(fd);
+    slot = list_temporary_file(dir_fd, temporary);
+    if (slot < 0) return fail(EMFILE);
+  }
+  return fd < 0 ? fail(EEXIST) : 0;
+}
+
+// Gives the complete, synced unnamed file a name: the target's own when there
+// was no target, else a temporary name that the rename then puts in the
+// target's place (a link cannot replace a name).
+int ReplacedFile::State::name_unnamed() {
+  const DescriptorPath self(fd);
+  if (!replacing) {
+    if (::linkat(AT_FDCWD, self.text, dir_fd, target_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      unnamed = false;
+      linked_as_target = true;
+      return 0;
+    }
+    if (errno != EEXIST) return fail(errno);
+    replacing = true;  // made meanwhile: it is replaced as any target is
+  }
+  for (int attempt = 0; attempt < kNameAttempts && !named; ++attempt) {
+    make_temporary_name(attempt, temporary);
+    const CleanupSignalsHeld held;
+    if (::linkat(AT_FDCWD, self.text, dir_fd, temporary, AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) continue;
+      return fail(errno);
+    }
+    named = true;
+    slot = list_temporary_file(dir_fd, temporary);
+    if (slot < 0) return fail(EMFILE);
+  }
+  if (!named) return fail(EEXIST);
+  unnamed = false;
+  return 0;
 }
 
 // Creates the temporary file in the target's folder. A file that replaces
@@ -167,25 +286,11 @@ int ReplacedFile::State::open_temporary(const std::string& target, const struct 
   if (target_name.empty()) return fail(EISDIR);
   dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd < 0) return fail(errno);
-  const mode_t create_mode = replaced != nullptr ? 0600 : 0666;
-  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    make_temporary_name(attempt, temporary);
-    const CleanupSignalsHeld held;
-    fd = ::openat(dir_fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      const int error_number = errno;
-      ::close(dir_fd);
-      dir_fd = -1;
-      return fail(error_number);
-    }
-    slot = list_temporary_file(dir_fd, temporary);
-    if (slot < 0) return fail(EMFILE);
-  }
-  if (fd < 0) {
-    ::close(dir_fd);
-    dir_fd = -1;
-    return fail(EEXIST);
+  remove_stale_temporaries(dir_fd);
+  replacing = replaced != nullptr;
+  const mode_t create_mode = replacing ? 0600 : 0666;
+  if (!open_unnamed(create_mode)) {
+    if (const int error_number = open_named(create_mode); error_number != 0) return error_number;
   }
   if (replaced != nullptr) {
     struct stat created {};
@@ -234,10 +339,11 @@ int ReplacedFile::open(const char* path) {
   const bool exists = !open_file && ::stat(target.c_str(), &existing) == 0;
   if (!open_file && !exists && errno != ENOENT) return s.fail(errno);
   const int opened = open_file || (exists && !S_ISREG(existing.st_mode))
-                         ? s.open_in_place(path, open_file)
+                         ? s.open_in_place(path, target, open_file)
                          : s.open_temporary(target, exists ? &existing : nullptr);
-  if (opened == 0) s.buffer = std::make_unique<char[]>(kBufferSize);
-  return opened;
+  if (opened != 0) return opened;
+  s.buffer.reset(new (std::nothrow) char[kBufferSize]);
+  return s.buffer == nullptr ? s.fail(ENOMEM) : 0;
 }
 
 int ReplacedFile::write(const void* data, std::size_t size) {
@@ -265,21 +371,40 @@ int ReplacedFile::commit() {
       error_number != 0 && !(s.in_place && error_number == EINVAL)) {
     return s.fail(error_number);
   }
+  if (s.unnamed && s.name_unnamed() != 0) return s.error;
   const int fd = std::exchange(s.fd, -1);
   // After an interrupted close the file is closed all the same, and synced.
-  if (::close(fd) != 0 && errno != EINTR) return s.fail(errno);
-  if (s.in_place) return 0;
-  if (::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str()) != 0) {
-    return s.fail(errno);
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int error_number = errno;
+    if (s.linked_as_target) ::unlinkat(s.dir_fd, s.target_name.c_str(), 0);
+    return s.fail(error_number);
   }
-  forget_temporary_file(std::exchange(s.slot, -1));
-  // The rename is lasting only once the folder is synced; a file system that
-  // cannot sync a folder says EINVAL.
+  if (s.in_place) return 0;
+  if (s.named) {
+    // A reference to the file being replaced keeps the rename from freeing
+    // its blocks, which takes milliseconds for a large file: the rename is
+    // over sooner, and with it the time in which a killed run would leave
+    // the temporary name. The blocks are freed when the reference is closed.
+    const int replaced = ::openat(s.dir_fd, s.target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int renamed = ::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str());
+    const int error_number = errno;
+    if (renamed == 0) {
+      s.named = false;
+      forget_temporary_file(std::exchange(s.slot, -1));
+    }
+    if (replaced >= 0) ::close(replaced);
+    if (renamed != 0) return s.fail(error_number);
+  }
+  s.release_lock();
+  // The new name is lasting only once the folder is synced; a file system
+  // that cannot sync a folder says EINVAL. The file is in place either way.
   const int error_number = sync_file(s.dir_fd);
   ::close(std::exchange(s.dir_fd, -1));
-  if (error_number != 0 && error_number != EINVAL) s.error = error_number;
-  return s.error;
+  if (error_number != 0 && error_number != EINVAL) s.folder_error = error_number;
+  return 0;
 }
+
+int ReplacedFile::folder_sync_error() const { return state_->folder_error; }
 
 void ReplacedFile::abandon() {
   if (state_ != nullptr) state_->remove_temporary();

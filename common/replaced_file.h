@@ -6,18 +6,24 @@
 #include <memory>
 
 // open() follows symlinks to the final target, so a link stays a link and
-// its target is what gets replaced. Writes go to a temporary file with a
-// short name in the target's folder, created with the mode of the file it
-// replaces (else 0666 less the umask); commit() flushes, syncs and closes it,
-// renames it over the target and syncs the folder. A target that exists and
-// is not a regular file (a device, a FIFO, a terminal) is written in place.
+// its target is what gets replaced. Writes go to a temporary file in the
+// target's folder, created with the mode of the file it replaces (else 0666
+// less the umask). Where the file system allows, that file has no name until
+// commit() has flushed and synced it: only then is it linked into the folder,
+// so a program killed by any means before leaves nothing. Elsewhere it has a
+// short name (".pav-XXXXXX.tmp") from the start. commit() renames it over the
+// target, closes it and syncs the folder. open() removes the temporary files
+// that killed runs left in the folder (see stale_temporaries.h). A target that exists and is not a
+// regular file (a device, a FIFO, a terminal) is written in place; a
+// descriptor named through /proc (/dev/stdout, /dev/fd/N) is written through
+// a copy of it.
 //
 // Every call returns 0 or the errno of the first failure; after a failure the
 // file takes no more writes, its temporary file is removed and commit()
 // returns that failure, the target left as it was. Destroying a file that
-// was not committed removes its temporary file. While a temporary file
-// exists, SIGINT, SIGTERM, SIGHUP and SIGPIPE remove it and then end the
-// program by the same signal.
+// was not committed removes its temporary file. While a named temporary file
+// exists, every signal whose default action ends the program removes it and
+// then ends the program by the same signal.
 class ReplacedFile {
  public:
   ReplacedFile();
@@ -35,6 +41,10 @@ class ReplacedFile {
 
   // Flushes, syncs and closes the output, then renames it over the target.
   int commit();
+
+  // After a commit() that returned 0, the errno of the folder's failed sync,
+  // else 0: the new file is in place, but its name may not survive a crash.
+  int folder_sync_error() const;
 
   // Removes the temporary file, if any; the target stays as it was.
   void abandon();

@@ -1,4 +1,4 @@
-// The list of temporary files that the ending signals remove; see
+// The list of named temporary files that the ending signals remove; see
 // temporary_files.h.
 #include "common/temporary_files.h"
 
@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// The signals whose default action ends the program, some with a core dump,
+// and that a user, a shell's limits or a timer may send.
+constexpr int kCleanupSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ, SIGXCPU,
+                                   SIGQUIT,   SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
 constexpr int kSlotCount = 8;
 constexpr int kNameWords = kTemporaryNameSize / 8;
 constexpr int kFreeSlot = -1;

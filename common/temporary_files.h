@@ -1,5 +1,6 @@
-// The temporary files that SIGINT, SIGTERM, SIGHUP and SIGPIPE remove before
-// they end the program.
+// The named temporary files that every signal whose default action ends the
+// program (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2) removes before it ends it.
 #pragma once
 
 #include <signal.h>
@@ -16,7 +17,7 @@ int list_temporary_file(int dir_fd, const char* name);
 // Takes the file of the slot off the list; a slot of -1 is ignored.
 void forget_temporary_file(int slot);
 
-// Holds the four signals back in this thread while it lives, so a file is
+// Holds those signals back in this thread while it lives, so a file is
 // created and listed as one step.
 class CleanupSignalsHeld {
  public:

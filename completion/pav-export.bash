@@ -35,7 +35,7 @@ _pav_export() {
   COMPREPLY=()
   case $option in
     -f | --format)
-      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'csv json html' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'csv json jsonl html' -- "$cur")
       return ;;
     -o | --output)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -f -- "$cur")

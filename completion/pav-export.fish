@@ -1,7 +1,7 @@
 # fish completion for pav-export: its options, the names of the formats, and
 # the pav.dat file to read: the .dat files first, and "-" for standard input.
 complete -c pav-export -f
-complete -c pav-export -s f -l format -x -a 'csv json html' -d 'The output format'
+complete -c pav-export -s f -l format -x -a 'csv json jsonl html' -d 'The output format'
 complete -c pav-export -s o -l output -r -F -d 'The output file'
 complete -c pav-export -s h -l help -d 'Print the usage'
 complete -c pav-export -s V -l version -d 'Print the version'

@@ -50,9 +50,10 @@ for day in range(1, 32):
     open("%s/%02d.log" % (sys.argv[1], day), "w", newline="").write("\r\n".join(lines) + "\r\n")
 PY
 for day in $(seq -w 1 31); do
-  (cd "$work/month" && "$bin/pav" -l "$day.log" >/dev/null && cp pav.dat "archive/2026-12-$day.dat")
+  d=$work/month/archive/2026-12-$day
+  mkdir -p "$d" && (cd "$d" && "$bin/pav" -l "$work/month/$day.log" >/dev/null)
 done
-(cd "$work/month" && "$bin/pav-export" -o december.html archive/2026-12-*.dat)
+(cd "$work/month" && "$bin/pav-export" -o december.html archive/2026-12-*/pav.dat)
 "$browser" "${flags[@]}" --window-size=1280,1500 --screenshot="$docs/pav-export-month.png" \
   "file://$work/month/december.html" 2>/dev/null
 echo "made $docs/pav-export-sample.png and $docs/pav-export-month.png"

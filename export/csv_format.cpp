@@ -7,7 +7,7 @@
 #include "export/text_append.h"
 
 std::string_view csv_header() {
-  return "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+  return "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
 }
 
 std::string csv_field(std::string_view text) {
@@ -20,7 +20,7 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_csv_row(std::string& csv, const CallRecord& record) {
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file) {
   // No field of a record can hold a comma, a quote or a line end.
   append_address(csv, record.zone, record.net, record.node);
   for (const std::int16_t number : {record.zone, record.net, record.node}) {
@@ -43,5 +43,7 @@ void append_csv_row(std::string& csv, const CallRecord& record) {
   if (has_time) append_number(csv, seconds);
   csv += ',';
   if (has_time) append_time_text(csv, seconds);
+  csv += ',';
+  csv += file;
   csv += "\r\n";
 }

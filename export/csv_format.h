@@ -9,8 +9,9 @@
 // The header row with its line end.
 std::string_view csv_header();
 
-// Appends the row of one checked record, with its line end.
-void append_csv_row(std::string& csv, const CallRecord& record);
+// Appends the row of one checked record, with its line end; file is the
+// last field, as csv_field writes it.
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

@@ -75,9 +75,9 @@ bool DatReader::open(const char* name, std::string& error) {
     owns_fd_ = true;
   }
   struct stat status {};
-  regular_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  const bool regular = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
   // A regular file's length is known before its first record is read.
-  if (regular_ && status.st_size % kCallRecordSize != 0) {
+  if (regular && status.st_size % kCallRecordSize != 0) {
     error = length_error(name_, static_cast<std::uint64_t>(status.st_size));
     return false;
   }
@@ -120,20 +120,4 @@ DatStep DatReader::next(CallRecord& record, std::string& error) {
   at_ += kCallRecordSize;
   ++records_read_;
   return DatStep::kRecord;
-}
-
-bool decode_dat_records(std::string_view bytes, std::string_view name,
-                        std::vector<CallRecord>& records, std::string& error) {
-  if (bytes.size() % kCallRecordSize != 0) {
-    error = length_error(name, bytes.size());
-    return false;
-  }
-  records.clear();
-  records.reserve(bytes.size() / kCallRecordSize);
-  for (std::size_t at = 0; at < bytes.size(); at += kCallRecordSize) {
-    CallRecord record;
-    if (!checked_record(bytes.data() + at, name, records.size(), record, error)) return false;
-    records.push_back(record);
-  }
-  return true;
 }

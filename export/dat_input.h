@@ -31,26 +31,22 @@ class DatReader {
   // record, a length that is not a whole number of records, a failed read).
   DatStep next(CallRecord& record, std::string& error);
 
-  // True when the open file is a regular file, which can be read again.
-  bool regular() const { return regular_; }
+  // The 30 bytes of the record the last kRecord step gave.
+  std::string_view record_bytes() const {
+    return {block_.data() + at_ - kCallRecordSize, kCallRecordSize};
+  }
 
  private:
   bool fill(std::string& error);
 
   int fd_ = -1;
   bool owns_fd_ = false;
-  bool regular_ = false;
   std::string name_;            // as the messages show it
   std::vector<char> block_;
   std::size_t at_ = 0, end_ = 0;  // unread bytes of the block
   std::uint64_t bytes_read_ = 0;
   std::size_t records_read_ = 0;
 };
-
-// Decodes bytes held in memory as pav.dat records in file order, with the
-// same checks and error lines as DatReader.
-bool decode_dat_records(std::string_view bytes, std::string_view name,
-                        std::vector<CallRecord>& records, std::string& error);
 
 // The name to use in messages: "standard input" for "-".
 std::string input_display_name(const char* name);

@@ -1,5 +1,6 @@
-// The page's chart of attempts per date, stacked by outcome, as inline SVG
-// of a fixed, readable size: one bar per date up to 60 dates, one bar per
+// The page's charts of the dates as inline SVG of a fixed, readable size:
+// attempts per date stacked by outcome, and under it, on the same axis, the
+// Connect share of each date. One bar per date up to 60 dates, one bar per
 // week beyond that.
 #pragma once
 
@@ -11,18 +12,24 @@
 inline constexpr int kMostDailyBars = 60;
 
 struct ChartBar {
-  std::string label;  // the first day: "Mar 5"
+  std::string label;  // the first day: "Mar 5"; "Dec 30, 2 days" for a short week
   std::string range;  // the days it covers: "Mar 5", "Mar 5 to Mar 11"
   OutcomeTotals totals;
 };
 
 // The bars of the dates, given in span order: one per date when there are
 // at most 60, else one per week of the span from its first date (weeks
-// without attempts included), and one for every date of "???".
+// without attempts included; the last one ends with the span, and one that
+// covers fewer than 7 days says so), and one for every date of "???".
 std::vector<ChartBar> chart_bars(const std::vector<DateTotals>& dates);
 
 // The chart's SVG; colours holds one colour per outcome code.
 std::string chart_svg(const std::vector<ChartBar>& bars, const char* const* colours);
+
+// The SVG of the Connect share of each bar, in percent, a point at the
+// middle of each bar with attempts, joined by a line; as wide as chart_svg's
+// chart, its columns in the same places. colour is the line's.
+std::string share_trend_svg(const std::vector<ChartBar>& bars, const char* colour);
 
 // Round steps for the count axis: 0 and up to five multiples of 1, 2 or 5
 // times a power of ten, the last at or above highest.

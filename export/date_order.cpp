@@ -33,6 +33,13 @@ std::string date_text(int month, int day) {
   return std::string(month_names[month]) + " " + std::to_string(day);
 }
 
+std::string date_words(int month, int day) {
+  if (day < 1 || day > kMonthDays[month]) {
+    return std::string("an unknown day of ") + month_names[month];
+  }
+  return date_text(month, day);
+}
+
 std::vector<DateTotals> in_span_order(std::vector<DateTotals> dates) {
   // Dates already stand month then day; those of "???" are at the end.
   const auto unnamed = std::find_if(dates.begin(), dates.end(), [](const DateTotals& d) {

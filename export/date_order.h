@@ -29,3 +29,7 @@ std::vector<DateTotals> in_span_order(std::vector<DateTotals> dates);
 
 // "Mar 5", "??? 5".
 std::string date_text(int month, int day);
+
+// A date of a named month (0 to 11) as a sentence reads it: "Mar 5", or
+// "an unknown day of Mar" for a day the month does not have.
+std::string date_words(int month, int day);

@@ -14,14 +14,17 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pav-export [--format=csv|json|html] [-o FILE] [DATFILE...]\n"
+    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
-    "standard input) as CSV, JSON or a web page, to FILE or to standard output.\n"
-    "Rows follow the files in the order given; the page sums them all.\n"
+    "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
+    "standard output. Rows follow the files in the order given and name their\n"
+    "file; the page sums them all. A record that repeats one of an earlier file\n"
+    "is counted once.\n"
     "\n"
-    "  -f, --format=FORMAT  csv, json or html, in any case; by default taken from\n"
-    "                       the extension of FILE (.csv, .json, .html, .htm, in\n"
-    "                       any case), needed for any other FILE; csv on\n"
+    "  -f, --format=FORMAT  csv, json, jsonl or html, in any case; by default\n"
+    "                       taken from the extension of FILE (.csv, .json,\n"
+    "                       .jsonl, .html, .htm, in any case), needed for any\n"
+    "                       other FILE; csv on\n"
     "                       standard output\n"
     "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
     "                       replaced only when complete\n"
@@ -76,6 +79,7 @@ std::optional<ExportFormat> format_named(std::string name) {
   for (char& c : name) c = ascii_lower(c);
   if (name == "csv") return ExportFormat::kCsv;
   if (name == "json") return ExportFormat::kJson;
+  if (name == "jsonl") return ExportFormat::kJsonLines;
   if (name == "html") return ExportFormat::kHtml;
   return std::nullopt;
 }
@@ -96,7 +100,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
     switch (option_char) {
       case 'f':
         format = format_named(optarg);
-        if (!format) return usage_error("the format must be csv, json or html");
+        if (!format) return usage_error("the format must be csv, json, jsonl or html");
         break;
       case 'o':
         if (*optarg == '\0') return usage_error("the output file needs a name");

@@ -7,9 +7,7 @@
 #include "common/version.h"
 #include "export/date_chart.h"
 #include "export/date_order.h"
-#include "export/html_escape.h"
-#include "export/plural.h"
-#include "export/time_text.h"
+#include "export/page_text.h"
 
 namespace {
 
@@ -28,21 +26,23 @@ constexpr const char* kOutcomeColours[kResultTypeCount] = {
 
 // A box that scrolls sideways shows a shadow at an edge with more beyond it
 // (the white covers move with the content, the shadows stay at the edges),
-// and on a narrow screen a line that says so.
+// and, only while its content is wider than the box, a line that says so,
+// which stays at the box's left edge.
 constexpr char kStyle[] = R"(
 :root { color-scheme: light; font-family: system-ui, sans-serif; line-height: 1.4; }
 body { margin: 0; padding: 1rem; color: #1a1a1a; background: #fff; }
 main { max-width: 72rem; margin: 0 auto; }
 h1 { font-size: 1.5rem; margin: 0 0 0.25rem; }
 h2 { font-size: 1.15rem; margin: 1.5rem 0 0.5rem; }
-.scroll { overflow-x: auto;
+.scroll { overflow-x: auto; container-type: scroll-state;
   background: linear-gradient(to right, #fff 30%, rgba(255,255,255,0)) left / 2rem 100% no-repeat local,
     linear-gradient(to left, #fff 30%, rgba(255,255,255,0)) right / 2rem 100% no-repeat local,
     radial-gradient(farthest-side at 0 50%, rgba(0,0,0,0.3), rgba(0,0,0,0)) left / 0.8rem 100% no-repeat scroll,
     radial-gradient(farthest-side at 100% 50%, rgba(0,0,0,0.3), rgba(0,0,0,0)) right / 0.8rem 100% no-repeat scroll; }
-.hint { display: none; margin: 0.25rem 0 0; color: #555; font-size: 0.85rem; }
-@media (max-width: 48rem) { .hint { display: block; } }
-@media (max-width: 30rem) { body { padding: 0.5rem; } table { font-size: 0.8rem; } th, td { padding: 0.25rem 0.3rem; } }
+.hint { display: none; position: sticky; left: 0; margin: 0.25rem 0 0; color: #555; font-size: 0.85rem; }
+@container scroll-state(scrollable: inline) { .hint { display: block; } }
+@media (max-width: 30rem) { body { padding: 0.5rem; } table { font-size: 0.8rem; } th, td { padding: 0.25rem 0.3rem; }
+  #outcomes td:first-child, #outcomes td[data-field="time"] { white-space: normal; } }
 table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabular-nums; font-size: 0.9rem; }
 th, td { padding: 0.3rem 0.45rem; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
@@ -51,7 +51,7 @@ thead th { border-bottom: 2px solid #555; }
 tfoot td { font-weight: bold; border-top: 2px solid #555; }
 .swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em; vertical-align: baseline; border: 1px solid #555; }
 #share { display: block; width: 100%; height: auto; }
-#chart { display: block; }
+#chart, #trend { display: block; }
 .legend { list-style: none; padding: 0; margin: 0.5rem 0; display: flex; flex-wrap: wrap; gap: 0.25rem 1rem; }
 .note { color: #555; font-size: 0.9rem; margin: 0.25rem 0 0; }
 .empty { padding: 1rem; border: 2px solid #D55E00; font-size: 1.1rem; }
@@ -69,13 +69,24 @@ std::string cell(const std::string& text, const char* name) {
 }
 
 std::string scrolling(const std::string& content, const char* hint) {
-  return "<div class=\"scroll\">" + content + "</div><p class=\"hint\">" + hint + "</p>";
+  return "<div class=\"scroll\">" + content + "<p class=\"hint\">" + hint + "</p></div>";
 }
 
+// The dates in words: the first and last of the span, and the dates of no
+// known month as such.
 std::string dates_covered(const std::vector<DateTotals>& dates) {
-  const std::string first = date_text(dates.front().month, dates.front().day);
-  if (dates.size() == 1) return first;
-  return first + " to " + date_text(dates.back().month, dates.back().day);
+  std::vector<const DateTotals*> known;
+  for (const DateTotals& date : dates) {
+    if (calendar_day(date.month, date.day) >= 0) known.push_back(&date);
+  }
+  const std::size_t unknown = dates.size() - known.size();
+  const std::string unknown_text = unknown == 1 ? "an unknown date"
+                                                 : counted(static_cast<std::int64_t>(unknown),
+                                                           "unknown date");
+  if (known.empty()) return unknown_text;
+  std::string text = date_words(known.front()->month, known.front()->day);
+  if (known.size() > 1) text += " to " + date_words(known.back()->month, known.back()->day);
+  return unknown == 0 ? text : text + " and " + unknown_text;
 }
 
 std::string sources_text(const std::vector<std::string>& sources) {
@@ -113,11 +124,11 @@ std::string outcome_table(const OutcomeTotals& totals) {
     if (totals.counts[i] == 0) continue;
     html += "<tr data-result=\"" + std::to_string(i) + "\"><td data-field=\"outcome\">" +
             swatch(i) + html_escape(result_names[i]) + "</td>" +
-            cell(std::to_string(totals.counts[i]), "count") +
+            cell(grouped(totals.counts[i]), "count") +
             cell(percent_text(totals.counts[i], attempts), "share") +
-            cell(i == 0 ? "" : time_text(totals.seconds[i]), "time") + "</tr>";
+            cell(i == 0 ? "" : page_time_text(totals.seconds[i]), "time") + "</tr>";
   }
-  html += "</tbody><tfoot><tr><td>All outcomes</td>" + cell(std::to_string(attempts), "count") +
+  html += "</tbody><tfoot><tr><td>All outcomes</td>" + cell(grouped(attempts), "count") +
           cell("100.00", "share") + "<td></td></tr></tfoot></table>";
   return scrolling(html, "Scroll sideways for every column.");
 }
@@ -131,42 +142,36 @@ std::string legend(const OutcomeTotals& totals) {
 }
 
 // The columns of a node table; those of Connect only where a node can have any.
-std::string node_cells(const std::string& address, const OutcomeTotals& totals,
-                       bool with_connects) {
-  const std::int64_t* counts = totals.counts;
-  const std::int64_t attempts = totals.attempts();
-  const std::int64_t other = counts[0] + counts[5] + counts[6] + counts[7];
-  std::string html = cell(address, "address") + cell(std::to_string(attempts), "attempts");
+std::string node_cells(const NodeRow& row, bool with_connects) {
+  const std::int64_t attempts = row.attempts();
+  std::string html = cell(row.address, "address") + cell(grouped(attempts), "attempts");
   if (with_connects) {
-    html += cell(std::to_string(counts[kConnect]), "connects") +
-            cell(percent_text(counts[kConnect], attempts), "connected");
+    html += cell(grouped(row.connects), "connects") +
+            cell(percent_text(row.connects, attempts), "connected");
   }
-  html += cell(std::to_string(counts[2]), "busy") + cell(std::to_string(counts[3]), "no-answer") +
-          cell(std::to_string(counts[4]), "no-carrier") + cell(std::to_string(other), "other");
-  if (with_connects) html += cell(time_text(totals.seconds[kConnect]), "connect-time");
+  html += cell(grouped(row.busy), "busy") + cell(grouped(row.no_answer), "no-answer") +
+          cell(grouped(row.no_carrier), "no-carrier") + cell(grouped(row.other), "other");
+  if (with_connects) html += cell(page_time_text(row.connect_seconds), "connect-time");
   return html;
 }
 
 // The first rows of the nodes, and one row that sums up the others.
-std::string node_table(const char* id, const std::vector<const NodeTotals*>& nodes,
-                       bool with_connects) {
+std::string node_table(const char* id, const NodeRanking& ranking, bool with_connects) {
   std::string html = std::string("<table class=\"nodes\" id=\"") + id +
                      "\"><thead><tr><th>Node</th><th>Attempts</th>";
   if (with_connects) html += "<th>Connects</th><th>Connected (%)</th>";
   html += "<th>Busy</th><th>No answer</th><th>No carrier</th><th>Other outcomes</th>";
   if (with_connects) html += "<th>Connect time</th>";
   html += "</tr></thead><tbody>";
-  const std::size_t shown = std::min(nodes.size(), kNodeRowsShown);
-  for (std::size_t i = 0; i < shown; ++i) {
-    html += "<tr>" + node_cells(nodes[i]->address, nodes[i]->totals, with_connects) + "</tr>";
+  for (const NodeRow& row : ranking.shown) {
+    html += "<tr>" + node_cells(row, with_connects) + "</tr>";
   }
   html += "</tbody>";
-  if (nodes.size() > shown) {
-    OutcomeTotals rest;
-    for (std::size_t i = shown; i < nodes.size(); ++i) rest.add(nodes[i]->totals);
-    const std::string label =
-        counted(static_cast<std::int64_t>(nodes.size() - shown), "more node");
-    html += "<tfoot><tr class=\"more\">" + node_cells(label, rest, with_connects) + "</tr></tfoot>";
+  if (ranking.nodes > ranking.shown.size()) {
+    NodeRow rest = ranking.rest;
+    rest.address = counted(static_cast<std::int64_t>(ranking.nodes - ranking.shown.size()),
+                           "more node");
+    html += "<tfoot><tr class=\"more\">" + node_cells(rest, with_connects) + "</tr></tfoot>";
   }
   return scrolling(html + "</table>", "Scroll sideways for every column.");
 }
@@ -179,21 +184,17 @@ std::string cut_note(std::size_t nodes) {
 }
 
 std::string node_sections(const PageSums& sums) {
-  const std::vector<NodeTotals> nodes = sums.nodes_by_attempts();
-  std::vector<const NodeTotals*> all, silent;
-  for (const NodeTotals& node : nodes) {
-    all.push_back(&node);
-    if (node.totals.counts[kConnect] == 0) silent.push_back(&node);
-  }
+  const NodeRanking all = sums.ranked_nodes(kNodeRowsShown, false);
   std::string html = "<h2>Nodes, most attempts first</h2>" + node_table("nodes", all, true) +
-                     cut_note(all.size());
+                     cut_note(all.nodes);
   html += "<h2>Nodes never connected</h2>";
-  if (silent.empty()) {
+  const NodeRanking silent = sums.ranked_nodes(kNodeRowsShown, true);
+  if (silent.nodes == 0) {
     return html + "<p id=\"all-connected\">Every node was connected at least once.</p>";
   }
-  html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(silent.size()), "node") +
+  html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(silent.nodes), "node") +
           " with attempts and no Connect, most attempts first: the links to check.</p>";
-  return html + node_table("never-connected", silent, false) + cut_note(silent.size());
+  return html + node_table("never-connected", silent, false) + cut_note(silent.nodes);
 }
 
 std::string page_body(const PageSums& sums, const std::vector<std::string>& sources) {
@@ -211,12 +212,16 @@ std::string page_body(const PageSums& sums, const std::vector<std::string>& sour
           html_escape(sources_text(sources)) + ".</p>";
   html += "<h2>Outcomes</h2>" + share_bar(sums.totals()) + outcome_table(sums.totals());
   const std::vector<ChartBar> bars = chart_bars(dates);
-  html += "<h2>Attempts per date</h2>" + legend(sums.totals());
+  html += "<h2>Attempts per date, and the Connect share of each</h2>" + legend(sums.totals());
   if (dates.size() > kMostDailyBars) {
     html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(dates.size()), "date") +
-            ": one bar per week, labelled by its first day.</p>";
+            ": one bar per week, labelled by its first day; a week of fewer days (the "
+            "last one) says how many.</p>";
   }
-  html += scrolling(chart_svg(bars, kOutcomeColours), "Scroll sideways for every date.");
+  html += scrolling(chart_svg(bars, kOutcomeColours) +
+                        "<p class=\"note\">The Connect share of each bar, in percent:</p>" +
+                        share_trend_svg(bars, kOutcomeColours[kConnect]),
+                    "Scroll sideways for every date.");
   return html + node_sections(sums);
 }
 

@@ -44,9 +44,9 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_json_object(std::string& json, const CallRecord& record) {
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file) {
   // The names of months and outcomes and the address need no escapes.
-  json += "  {\"address\": \"";
+  json += "{\"address\": \"";
   append_address(json, record.zone, record.net, record.node);
   append_field(json, "\", \"zone\": ", record.zone);
   append_field(json, ", \"net\": ", record.net);
@@ -72,5 +72,7 @@ void append_json_object(std::string& json, const CallRecord& record) {
   json += ", \"end\": ";
   append_stamp(json, record.end);
   append_field(json, ", \"duration\": ", record.duration);
-  json += "}}";
+  json += "}, \"file\": ";
+  json += file;
+  json += '}';
 }

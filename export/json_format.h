@@ -1,5 +1,5 @@
-// JSON of pav.dat: one array of objects in file order, every field of the
-// record kept.
+// JSON of pav.dat: one object per record, every field of the record kept,
+// in one array (JSON) or one a line (JSON Lines).
 #pragma once
 
 #include <string>
@@ -7,10 +7,10 @@
 
 #include "calls/call_record.h"
 
-// Appends the object of one checked record, indented as an array element,
-// without a separator. The stored clocks and duration stand under "stored"
-// as the record holds them.
-void append_json_object(std::string& json, const CallRecord& record);
+// Appends the object of one checked record on one line, without a separator
+// or line end. The stored clocks and duration stand under "stored" as the
+// record holds them; file, a JSON string (json_string), is the last field.
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

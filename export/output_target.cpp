@@ -7,6 +7,7 @@
 #include <cstring>
 
 std::string OutputTarget::failure(int error_number) const {
+  if (error_number == ENOMEM) return "pav-export: out of memory";
   return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
          ": " + std::strerror(error_number);
 }
@@ -45,6 +46,11 @@ bool OutputTarget::commit(std::string& error) {
   if (name_.empty()) return true;
   if (const int failed = file_.commit(); failed != 0) {
     error = failure(failed);
+    return false;
+  }
+  if (const int failed = file_.folder_sync_error(); failed != 0) {
+    error = "Error " + std::to_string(failed) + " syncing the folder of " + name_ + ": " +
+            std::strerror(failed) + "\n";
     return false;
   }
   return true;

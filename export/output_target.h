@@ -21,6 +21,8 @@ class OutputTarget {
 
   // Ends the output: flushes standard output, or puts the finished file in
   // the place of its target. Without a call the target stays as it was.
+  // False, with error set, also when the new file is in place but its
+  // folder could not be synced after.
   bool commit(std::string& error);
 
  private:

@@ -6,23 +6,43 @@
 #include "export/csv_format.h"
 #include "export/html_format.h"
 #include "export/json_format.h"
+#include "export/text_append.h"
 
-RecordFormatter::RecordFormatter(ExportFormat format, std::vector<std::string> sources)
-    : format_(format), sources_(std::move(sources)) {}
+namespace {
+
+// The file field of an input in the format: a CSV field or a JSON string,
+// of the name made valid UTF-8 (a name may hold any bytes).
+std::string file_field(ExportFormat format, const std::string& input) {
+  const std::string name = valid_utf8(input);
+  return format == ExportFormat::kCsv ? csv_field(name) : json_string(name);
+}
+
+}  // namespace
+
+RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
+                                 std::vector<std::string> sources)
+    : format_(format), sources_(std::move(sources)) {
+  if (format_ == ExportFormat::kHtml) return;
+  for (const std::string& input : inputs) file_fields_.push_back(file_field(format_, input));
+}
 
 void RecordFormatter::begin(std::string& out) {
   if (format_ == ExportFormat::kCsv) out += csv_header();
   if (format_ == ExportFormat::kJson) out += '[';
 }
 
-void RecordFormatter::add(const CallRecord& record, std::string& out) {
+void RecordFormatter::add(const CallRecord& record, std::size_t input, std::string& out) {
   switch (format_) {
     case ExportFormat::kCsv:
-      append_csv_row(out, record);
+      append_csv_row(out, record, file_fields_[input]);
       break;
     case ExportFormat::kJson:
-      out += records_ == 0 ? "\n" : ",\n";
-      append_json_object(out, record);
+      out += records_ == 0 ? "\n  " : ",\n  ";
+      append_json_object(out, record, file_fields_[input]);
+      break;
+    case ExportFormat::kJsonLines:
+      append_json_object(out, record, file_fields_[input]);
+      out += '\n';
       break;
     case ExportFormat::kHtml:
       sums_.add(record);
@@ -37,11 +57,11 @@ void RecordFormatter::finish(std::string& out) {
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           std::string_view source) {
-  RecordFormatter formatter(format, {std::string(source)});
+                           const std::string& source) {
+  RecordFormatter formatter(format, {source}, {source});
   std::string text;
   formatter.begin(text);
-  for (const CallRecord& record : records) formatter.add(record, text);
+  for (const CallRecord& record : records) formatter.add(record, 0, text);
   formatter.finish(text);
   return text;
 }

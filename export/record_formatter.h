@@ -1,7 +1,9 @@
 // Turns checked records into the text of one export format, piece by piece:
-// CSV and JSON as the records come, the page once they have all been summed.
+// CSV, JSON and JSON Lines as the records come, the page once they have all
+// been summed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,27 +11,32 @@
 #include "calls/call_record.h"
 #include "export/summary.h"
 
-enum class ExportFormat { kCsv, kJson, kHtml };
+enum class ExportFormat { kCsv, kJson, kJsonLines, kHtml };
 
 class RecordFormatter {
  public:
-  // sources names the input files for the page, as the messages name them.
-  RecordFormatter(ExportFormat format, std::vector<std::string> sources);
+  // inputs names the input files as given ("-" for standard input): each
+  // row's file field holds one. sources names them for the page, as the
+  // messages do.
+  RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
+                  std::vector<std::string> sources);
 
   // Appends what comes before the first record.
   void begin(std::string& out);
-  // Appends the text of one record (nothing yet for the page).
-  void add(const CallRecord& record, std::string& out);
+  // Appends the text of one record of input number input (nothing yet for
+  // the page).
+  void add(const CallRecord& record, std::size_t input, std::string& out);
   // Appends what comes after the last record: for the page, all of it.
   void finish(std::string& out);
 
  private:
   ExportFormat format_;
+  std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
   PageSums sums_;
   std::size_t records_ = 0;
 };
 
-// The whole text of the records in the format, read from the file source.
+// The whole text of the records in the format, all read from the file source.
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           std::string_view source);
+                           const std::string& source);

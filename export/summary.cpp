@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <queue>
+#include <utility>
 
 #include "export/export_row.h"
 
@@ -19,48 +21,152 @@ void OutcomeTotals::add(const OutcomeTotals& other) {
   }
 }
 
+void NodeRow::add(const NodeRow& row) {
+  connects += row.connects;
+  busy += row.busy;
+  no_answer += row.no_answer;
+  no_carrier += row.no_carrier;
+  other += row.other;
+  connect_seconds += row.connect_seconds;
+}
+
 namespace {
+
+// Every month (0 to 12) and day (0 to 255) a record can hold.
+constexpr std::size_t kDateKeys = 13 * 256;
 
 void add_record(OutcomeTotals& totals, const CallRecord& record, std::int64_t seconds) {
   totals.counts[record.result] += record.count;
   totals.seconds[record.result] += seconds;
 }
 
-std::uint64_t node_key(const CallRecord& record) {
-  return std::uint64_t{static_cast<std::uint16_t>(record.zone)} << 32 |
-         std::uint64_t{static_cast<std::uint16_t>(record.net)} << 16 |
-         static_cast<std::uint16_t>(record.node);
+// The sum of a node row a result goes to: connects, busy, no answer, no
+// carrier, or the other outcomes.
+int node_sum_of(int result) {
+  if (result >= kConnect && result <= 4) return result - kConnect;
+  return 4;
+}
+
+std::uint64_t node_hash(std::int16_t zone, std::int16_t net, std::int16_t node) {
+  std::uint64_t key = std::uint64_t{static_cast<std::uint16_t>(zone)} << 32 |
+                      std::uint64_t{static_cast<std::uint16_t>(net)} << 16 |
+                      static_cast<std::uint16_t>(node);
+  key *= 0x9E3779B97F4A7C15u;
+  return key ^ key >> 29;
 }
 
 }  // namespace
+
+std::size_t PageSums::node_at(const CallRecord& record) {
+  if (index_.empty()) grow_index();
+  const std::size_t mask = index_.size() - 1;
+  std::size_t slot = node_hash(record.zone, record.net, record.node) & mask;
+  for (; index_[slot] != 0; slot = (slot + 1) & mask) {
+    const NodeSums& sums = nodes_[index_[slot] - 1];
+    if (sums.zone == record.zone && sums.net == record.net && sums.node == record.node) {
+      return index_[slot] - 1;
+    }
+  }
+  nodes_.push_back(NodeSums{0, {}, record.zone, record.net, record.node});
+  index_[slot] = static_cast<std::uint32_t>(nodes_.size());
+  if (nodes_.size() * 4 > index_.size() * 3) grow_index();
+  return nodes_.size() - 1;
+}
+
+void PageSums::grow_index() {
+  std::vector<std::uint32_t> index(index_.empty() ? 256 : index_.size() * 2, 0);
+  const std::size_t mask = index.size() - 1;
+  for (std::uint32_t place : index_) {
+    if (place == 0) continue;
+    const NodeSums& sums = nodes_[place - 1];
+    std::size_t slot = node_hash(sums.zone, sums.net, sums.node) & mask;
+    while (index[slot] != 0) slot = (slot + 1) & mask;
+    index[slot] = place;
+  }
+  index_ = std::move(index);
+}
 
 void PageSums::add(const CallRecord& record) {
   std::int64_t seconds = 0;
   row_seconds(record, seconds);
   add_record(totals_, record, seconds);
-  add_record(dates_[record.start.month * 256 + record.start.day], record, seconds);
-  auto [at, added] = node_index_.try_emplace(node_key(record), nodes_.size());
-  if (added) {
-    nodes_.push_back(NodeTotals{std::to_string(record.zone) + ":" + std::to_string(record.net) +
-                                    "/" + std::to_string(record.node),
-                                {}});
+  if (dates_.empty()) dates_.resize(kDateKeys);
+  add_record(dates_[record.start.month * 256u + record.start.day], record, seconds);
+  const std::size_t place = node_at(record);
+  NodeSums& sums = nodes_[place];
+  const int sum = node_sum_of(record.result);
+  const std::uint32_t before = sums.counts[sum];
+  sums.counts[sum] += static_cast<std::uint32_t>(record.count);
+  if (sums.counts[sum] < before) ++carries_[place][static_cast<std::size_t>(sum)];
+  if (record.result == kConnect) sums.connect_seconds += seconds;
+}
+
+NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
+  const NodeSums& sums = nodes_[place];
+  const auto carried = carries_.find(place);
+  const auto count = [&](std::size_t i) {
+    const std::int64_t carry = carried == carries_.end() ? 0 : carried->second[i];
+    return carry << 32 | sums.counts[i];
+  };
+  NodeRow row;
+  if (with_address) {
+    row.address = std::to_string(sums.zone) + ":" + std::to_string(sums.net) + "/" +
+                  std::to_string(sums.node);
   }
-  add_record(nodes_[at->second].totals, record, seconds);
+  row.connects = count(0);
+  row.busy = count(1);
+  row.no_answer = count(2);
+  row.no_carrier = count(3);
+  row.other = count(4);
+  row.connect_seconds = sums.connect_seconds;
+  return row;
 }
 
 std::vector<DateTotals> PageSums::dates() const {
   std::vector<DateTotals> dates;
-  dates.reserve(dates_.size());
-  for (const auto& [key, totals] : dates_) dates.push_back(DateTotals{key / 256, key % 256, totals});
+  for (std::size_t key = 0; key < dates_.size(); ++key) {
+    if (dates_[key].attempts() == 0) continue;
+    const int month = static_cast<int>(key / 256), day = static_cast<int>(key % 256);
+    dates.push_back(DateTotals{month, day, dates_[key]});
+  }
   return dates;
 }
 
-std::vector<NodeTotals> PageSums::nodes_by_attempts() const {
-  std::vector<NodeTotals> nodes = nodes_;
-  std::stable_sort(nodes.begin(), nodes.end(), [](const NodeTotals& a, const NodeTotals& b) {
-    return a.totals.attempts() > b.totals.attempts();
-  });
-  return nodes;
+NodeRanking PageSums::ranked_nodes(std::size_t shown, bool never_connected_only) const {
+  // The first shown by attempts, then by place, found in one pass with a
+  // heap of at most shown nodes whose top is the one to leave out first.
+  struct Ranked {
+    std::int64_t attempts;
+    std::size_t place;
+  };
+  const auto before = [](const Ranked& a, const Ranked& b) {
+    return a.attempts != b.attempts ? a.attempts > b.attempts : a.place < b.place;
+  };
+  std::priority_queue<Ranked, std::vector<Ranked>, decltype(before)> first(before);
+  NodeRanking ranking;
+  for (std::size_t place = 0; place < nodes_.size(); ++place) {
+    const NodeRow row = row_of(place, false);
+    if (never_connected_only && row.connects != 0) continue;
+    ++ranking.nodes;
+    ranking.rest.add(row);
+    first.push(Ranked{row.attempts(), place});
+    if (first.size() > shown) first.pop();
+  }
+  while (!first.empty()) {
+    ranking.shown.push_back(row_of(first.top().place, true));
+    first.pop();
+  }
+  std::reverse(ranking.shown.begin(), ranking.shown.end());
+  // The rest is every node's sum less those shown.
+  for (const NodeRow& row : ranking.shown) {
+    ranking.rest.connects -= row.connects;
+    ranking.rest.busy -= row.busy;
+    ranking.rest.no_answer -= row.no_answer;
+    ranking.rest.no_carrier -= row.no_carrier;
+    ranking.rest.other -= row.other;
+    ranking.rest.connect_seconds -= row.connect_seconds;
+  }
+  return ranking;
 }
 
 std::string percent_text(std::int64_t count, std::int64_t total) {

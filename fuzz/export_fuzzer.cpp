@@ -1,18 +1,20 @@
-// Fuzz target: any bytes as pav.dat through every format of pav-export. Each
-// input ends either in one of the error lines for a file that is not a
-// pav.dat, or in whole, well-formed output in every format.
+// Fuzz target: any bytes as pav.dat through pav-export's own reader and every
+// format. The bytes are read as a file (the length checked at open) and, when
+// short, through a pipe (record by record as a stream is read): both give
+// the same records and the same error line, and each input ends either in
+// one of the error lines for a file that is not a pav.dat, or in whole,
+// well-formed output in every format.
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "calls/data_file.h"
 #include "export/dat_input.h"
-#include "export/export_command.h"
+#include "export/record_formatter.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -25,8 +27,10 @@ bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-void check_error(const std::string& error) {
-  const std::string_view head = "pav-export: fuzz.dat: ";
+// The error line without its program and file; aborts when it is none of
+// the known ones.
+std::string_view checked_error(const std::string& error, std::string_view name) {
+  const std::string head = "pav-export: " + std::string(name) + ": ";
   FUZZ_CHECK(starts_with(error, head), "an error line without its program and file");
   const std::string_view what = std::string_view(error).substr(head.size());
   FUZZ_CHECK(ends_with(what, "bytes is not a whole number of 30-byte records") ||
@@ -34,44 +38,31 @@ void check_error(const std::string& error) {
                   (ends_with(what, "is outside 0 to 7") || ends_with(what, "is outside 0 to 12") ||
                    ends_with(what, "is below 1"))),
              "an error line that is none of the known ones");
+  return what;
 }
 
-void check_csv(const std::string& csv, std::size_t records) {
-  std::size_t lines = 0;
-  for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  FUZZ_CHECK(lines == records + 1, "CSV lines are not the records and the header");
-  FUZZ_CHECK(ends_with(csv, "\r\n"), "CSV does not end in CR LF");
-}
-
-void check_json(const std::string& json, std::size_t records) {
-  FUZZ_CHECK(starts_with(json, "[") && ends_with(json, "]\n"), "JSON is not one array");
-  std::size_t objects = 0;
-  for (std::size_t at = 0; (at = json.find("\n  {\"address\": ", at)) != std::string::npos; ++at) {
-    ++objects;
-  }
-  FUZZ_CHECK(objects == records, "JSON objects are not the records");
-}
-
-void check_html(const std::string& html, std::size_t records) {
-  FUZZ_CHECK(starts_with(html, "<!DOCTYPE html>\n") && ends_with(html, "</html>\n"),
-             "the page is not whole");
-  FUZZ_CHECK((records == 0) == (html.find("id=\"no-attempts\"") != std::string::npos),
-             "the page says no attempts when there were some, or not when there were none");
-}
-
-}  // namespace
-
-// The bytes read back through a pipe, record by record as pav-export reads a
-// stream: the records of the whole-record part, then the first bad record's
-// line, or else the length line when a record is cut short.
-void check_stream(std::string_view bytes) {
-  const std::string_view whole = bytes.substr(0, bytes.size() - bytes.size() % 30);
+struct Read {
   std::vector<CallRecord> records;
-  std::string expected;
-  if (decode_dat_records(whole, "standard input", records, expected) && whole != bytes) {
-    std::vector<CallRecord> none;
-    decode_dat_records(bytes, "standard input", none, expected);
+  std::string raw;    // the bytes of the records
+  std::string error;  // empty when every record was read
+};
+
+Read read_all(const char* name) {
+  Read read;
+  DatReader reader;
+  if (!reader.open(name, read.error)) return read;
+  CallRecord record;
+  DatStep step;
+  while ((step = reader.next(record, read.error)) == DatStep::kRecord) {
+    read.records.push_back(record);
+    read.raw += reader.record_bytes();
   }
+  if (step == DatStep::kEnd) read.error.clear();
+  return read;
+}
+
+// The bytes through a pipe as standard input.
+Read read_through_pipe(std::string_view bytes) {
   int ends[2];
   FUZZ_CHECK(::pipe(ends) == 0, "no pipe");
   // The inputs are shorter than a pipe's buffer, so one write takes them all.
@@ -81,40 +72,73 @@ void check_stream(std::string_view bytes) {
   const int saved_stdin = ::dup(STDIN_FILENO);
   ::dup2(ends[0], STDIN_FILENO);
   ::close(ends[0]);
-  {
-    DatReader reader;
-    std::string error;
-    FUZZ_CHECK(reader.open("-", error), "standard input did not open");
-    CallRecord record;
-    DatStep step;
-    std::size_t read = 0;
-    while ((step = reader.next(record, error)) == DatStep::kRecord) {
-      std::uint8_t raw[30];
-      encode_call_record(record, raw);
-      FUZZ_CHECK(read < records.size() && std::memcmp(raw, bytes.data() + read * 30, 30) == 0,
-                 "the stream gave another record");
-      ++read;
-    }
-    FUZZ_CHECK(step == DatStep::kEnd ? expected.empty() && read * 30 == bytes.size()
-                                     : error == expected,
-               "the stream's end or error is not the one of the same bytes in memory");
-  }
+  Read read = read_all("-");
   ::dup2(saved_stdin, STDIN_FILENO);
   ::close(saved_stdin);
+  return read;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<CallRecord> records;
-  std::string error;
-  if (size <= 8192) check_stream(bytes);
-  if (!decode_dat_records(bytes, "fuzz.dat", records, error)) {
-    check_error(error);
-    return 0;
+void check_formats(const std::vector<CallRecord>& records) {
+  const std::size_t n = records.size();
+  const std::string csv = format_records(records, ExportFormat::kCsv, "fuzz.dat");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  FUZZ_CHECK(lines == n + 1 && ends_with(csv, "\r\n"),
+             "CSV lines are not the records and the header");
+  const std::string json = format_records(records, ExportFormat::kJson, "fuzz.dat");
+  FUZZ_CHECK(starts_with(json, "[") && ends_with(json, "]\n"), "JSON is not one array");
+  std::size_t objects = 0;
+  for (std::size_t at = 0; (at = json.find("\n  {\"address\": ", at)) != std::string::npos; ++at) {
+    ++objects;
   }
-  FUZZ_CHECK(records.size() * 30 == size, "records were lost in decoding");
-  check_csv(format_records(records, ExportFormat::kCsv, "fuzz.dat"), records.size());
-  check_json(format_records(records, ExportFormat::kJson, "fuzz.dat"), records.size());
-  check_html(format_records(records, ExportFormat::kHtml, "fuzz.dat"), records.size());
+  FUZZ_CHECK(objects == n, "JSON objects are not the records");
+  const std::string lines_json = format_records(records, ExportFormat::kJsonLines, "fuzz.dat");
+  std::size_t json_lines = 0;
+  for (std::size_t at = 0; at < lines_json.size(); at = lines_json.find('\n', at) + 1) {
+    FUZZ_CHECK(starts_with(std::string_view(lines_json).substr(at), "{\"address\": "),
+               "a JSON line that is not an object");
+    ++json_lines;
+  }
+  FUZZ_CHECK(json_lines == n, "JSON Lines are not the records");
+  const std::string html = format_records(records, ExportFormat::kHtml, "fuzz.dat");
+  FUZZ_CHECK(starts_with(html, "<!DOCTYPE html>\n") && ends_with(html, "</html>\n"),
+             "the page is not whole");
+  FUZZ_CHECK((n == 0) == (html.find("id=\"no-attempts\"") != std::string::npos),
+             "the page says no attempts when there were some, or not when there were none");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool entered = (enter_private_folder("pav-export-fuzz"), true);
+  (void)entered;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  write_whole_file("fuzz.dat", bytes);
+  const Read file = read_all("fuzz.dat");
+  FUZZ_CHECK(file.raw == bytes.substr(0, file.raw.size()), "the file gave other records");
+  if (!file.error.empty()) {
+    checked_error(file.error, "fuzz.dat");
+  } else {
+    FUZZ_CHECK(file.raw == bytes, "records were lost in reading");
+  }
+  if (size <= 8192) {
+    // A stream's length is not known ahead: it reads the records before a
+    // cut, then says how long it was; otherwise it agrees with the file.
+    const Read stream = read_through_pipe(bytes);
+    FUZZ_CHECK(stream.raw == bytes.substr(0, stream.raw.size()), "the stream gave other records");
+    const std::string_view stream_error =
+        stream.error.empty() ? "" : checked_error(stream.error, "standard input");
+    const std::string_view file_error =
+        file.error.empty() ? "" : checked_error(file.error, "fuzz.dat");
+    if (size % 30 == 0) {
+      FUZZ_CHECK(stream.raw == file.raw && stream_error == file_error,
+                 "the stream and the file of the same bytes disagree");
+    } else {
+      FUZZ_CHECK(file.records.empty() && ends_with(file_error, "records"),
+                 "a cut file was not refused at open");
+      FUZZ_CHECK(!stream.error.empty(), "a cut stream ended without an error");
+    }
+  }
+  if (file.error.empty()) check_formats(file.records);
   return 0;
 }

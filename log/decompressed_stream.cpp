@@ -62,6 +62,8 @@ DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compressio
     thread_ = std::thread(&DecompressedStream::decode_blocks, this);
   } catch (const std::system_error&) {
     // read_next decodes each block itself.
+  } catch (const std::bad_alloc&) {
+    // Likewise when the thread's own state cannot be had.
   }
 }
 

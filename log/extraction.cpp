@@ -1,7 +1,9 @@
 // The extraction's state machine over the records of the tagged lines.
 #include "log/extraction.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "calls/call_table.h"
@@ -88,14 +90,17 @@ ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
   Extraction state;
   state.found.period = Period{first_stamp, first_stamp};
   std::printf("Begin Binkley log processing\n");
-  while (const LineRecord* line = lines.next()) {
-    state.found.period.last = line->stamp;
-    take_line(state, *line);
+  // A table that cannot grow ends the reading as a read error does.
+  try {
+    while (const LineRecord* line = lines.next()) {
+      state.found.period.last = line->stamp;
+      take_line(state, *line);
+    }
+    if (lines.reached_end() && state.in_attempt) append_pending(state);
+  } catch (const std::bad_alloc&) {
+    lines.fail(ENOMEM);
   }
-
-  if (lines.reached_end()) {
-    if (state.in_attempt) append_pending(state);
-  } else {
+  if (!lines.reached_end()) {
     print_read_error(lines);
     state.found.count = 0;
   }

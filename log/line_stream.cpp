@@ -3,10 +3,11 @@
 #include "log/line_stream.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "log/chunk_cursor.h"
@@ -20,6 +21,24 @@ constexpr std::size_t kLookahead = 4096;
 
 // Chunks in flight for each thread of the pool.
 constexpr std::size_t kChunksPerThread = 2;
+
+// A pool thread's stack, far below the 8 MiB a thread gets by default, so
+// that many threads fit in a small address space. Its deepest call, from
+// work() through the split of a line, runs within 16 KiB, the least a
+// thread may have; the sanitizers' frames take several times more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define PAV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define PAV_SANITIZED 1
+#endif
+#endif
+#ifdef PAV_SANITIZED
+constexpr std::size_t kThreadStackSize = 1024 * 1024;
+#undef PAV_SANITIZED
+#else
+constexpr std::size_t kThreadStackSize = 128 * 1024;
+#endif
 
 }  // namespace
 
@@ -43,23 +62,37 @@ LineStream::LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options
 
 void LineStream::set_up(ReadOptions options) {
   assert(chunk_size_ > 0);
+  unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
   if (seekable()) {
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
     chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+    const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
+    const std::uint64_t worth = (chunk_count_ + each - 1) / each;
+    if (threads > worth) threads = static_cast<unsigned>(worth);
   } else {
     chunk_count_ = UINT64_MAX;
-    carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
-                                                                            : kPieceMax);
   }
-  unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
-  const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
-  const std::uint64_t worth = (chunk_count_ + each - 1) / each;
-  if (seekable() && threads > worth) threads = static_cast<unsigned>(worth);
-  if (threads > 1) start_pool(threads);
-  if (threads_.empty()) {
-    own_buffer_ = new_buffer();
-    current_.records.reserve(kMostRecords);
+  try {
+    if (!seekable()) {
+      carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
+                                                                              : kPieceMax);
+    }
+    if (threads > 1) start_pool(threads);
+    if (threads_.empty()) {
+      // A buffer had for a thread that did not start serves the reader.
+      own_buffer_ = thread_buffers_.empty() ? new_buffer() : std::move(thread_buffers_.front());
+      thread_buffers_.clear();
+      current_.records.reserve(kMostRecords);
+    }
+  } catch (const std::bad_alloc&) {
+    fail(ENOMEM);
   }
+}
+
+void LineStream::fail(int error_number) {
+  state_ = State::kFailed;
+  error_number_ = error_number;
+  next_ = end_ = nullptr;
 }
 
 LineStream::~LineStream() {
@@ -69,7 +102,7 @@ LineStream::~LineStream() {
   }
   slot_free_.notify_all();
   part_taken_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  for (PoolThread& thread : threads_) thread.join();
 }
 
 LineStream::Buffer LineStream::new_buffer() const {
@@ -81,22 +114,47 @@ LineStream::Buffer LineStream::new_buffer() const {
   return std::make_unique_for_overwrite<char[]>(size);
 }
 
+// Every thread's buffer and the ring are had before a thread starts. With
+// memory for fewer buffers, or fewer threads from the system, fewer threads
+// split the chunks; with none, the reader splits each chunk itself.
 void LineStream::start_pool(unsigned threads) {
-  ring_.resize(threads * kChunksPerThread);
-  for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
-  // Should the system not start a thread, fewer split the chunks; with none,
-  // the reader splits each chunk itself.
-  for (unsigned i = 0; i < threads; ++i) {
-    try {
-      threads_.emplace_back(&LineStream::work, this);
-    } catch (const std::system_error&) {
-      break;
-    }
+  try {
+    thread_buffers_.reserve(threads);
+    while (thread_buffers_.size() < threads) thread_buffers_.push_back(new_buffer());
+  } catch (const std::bad_alloc&) {
+    if (thread_buffers_.empty()) return;
   }
+  try {
+    ring_.resize(thread_buffers_.size() * kChunksPerThread);
+    for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
+    threads_.reserve(thread_buffers_.size());
+  } catch (const std::bad_alloc&) {
+    ring_ = {};
+    return;
+  }
+  for (std::size_t i = 0; i < thread_buffers_.size(); ++i) {
+    PoolThread thread;
+    if (!thread.start(&LineStream::run_worker, this, kThreadStackSize)) break;
+    threads_.push_back(std::move(thread));
+  }
+  if (threads_.empty()) ring_ = {};
+}
+
+void* LineStream::run_worker(void* stream) {
+  static_cast<LineStream*>(stream)->work();
+  return nullptr;
 }
 
 void LineStream::work() {
-  const Buffer buffer = new_buffer();
+  char* buffer = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    buffer = thread_buffers_[buffers_taken_++].get();
+  }
+  work_with(buffer);
+}
+
+void LineStream::work_with(char* buffer) {
   for (;;) {
     // A stream's chunks are taken and read in order, one thread at a time.
     std::unique_lock order(stream_mutex_, std::defer_lock);
@@ -119,13 +177,22 @@ void LineStream::work() {
       chunk.records = std::move(ring_[index % ring_.size()].records);
     }
     chunk.records.clear();
-    std::optional<ChunkCursor> cursor = open_chunk(index, chunk, buffer.get(), order);
-    if (cursor) {
-      // A chunk with more records than a part holds is handed over part by part.
-      while (!split_chunk(*cursor, chunk.records, kMostRecords)) {
-        if (!hand_over(index, chunk, true)) return;
+    try {
+      std::optional<ChunkCursor> cursor = open_chunk(index, chunk, buffer, order);
+      if (cursor) {
+        // A chunk with more records than a part holds is handed over part by part.
+        while (!split_chunk(*cursor, chunk.records, kMostRecords)) {
+          if (!hand_over(index, chunk, true)) return;
+        }
+        end_chunk(*cursor, chunk);
       }
-      end_chunk(*cursor, chunk);
+    } catch (const std::bad_alloc&) {
+      if (order.owns_lock()) {
+        stream_ended_ = true;  // no later chunk of the stream can follow
+        order.unlock();
+      }
+      chunk.end = ChunkEnd::kFailed;
+      chunk.error_number = ENOMEM;
     }
     hand_over(index, chunk, false);
   }
@@ -264,7 +331,12 @@ const LineRecord* LineStream::next_from_chunk() {
       next_ = end_ = nullptr;
       return nullptr;
     }
-    take_next_chunk();
+    try {
+      take_next_chunk();
+    } catch (const std::bad_alloc&) {
+      fail(ENOMEM);
+      return nullptr;
+    }
     if (next_ != end_) return next_++;
   }
 }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "log/chunk_cursor.h"
@@ -18,6 +17,7 @@
 #include "log/line_record.h"
 #include "log/log_file.h"
 #include "log/stream_source.h"
+#include "log/pool_thread.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -70,6 +70,10 @@ class LineStream {
   bool read_failed() const { return state_ == State::kFailed; }
   int error_number() const { return error_number_; }
 
+  // Ends the stream as a read error with the errno would: for a reader of
+  // the records that cannot go on, such as one that ran out of memory.
+  void fail(int error_number);
+
  private:
   enum class State { kReading, kEnded, kFailed };
   enum class ChunkEnd : std::uint8_t { kMore, kLogEnd, kFailed };
@@ -112,7 +116,11 @@ class LineStream {
   bool hand_over(std::uint64_t index, Chunk& chunk, bool part);
   Buffer new_buffer() const;
   void start_pool(unsigned threads);
+  static void* run_worker(void* stream);
   void work();
+  // Splits chunks until the pool stops or the log ends; a failed allocation
+  // ends the chunk being split as a read error.
+  void work_with(char* buffer);
 
   // The stream a pipe's chunks are read from: the file itself, or a source
   // of its own; nullptr for a regular file, whose chunks are read by offset.
@@ -138,7 +146,9 @@ class LineStream {
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 
   // The pool's side, under mutex_.
-  std::vector<std::thread> threads_;
+  std::vector<Buffer> thread_buffers_;  // one for each thread, had before it starts
+  std::size_t buffers_taken_ = 0;
+  std::vector<PoolThread> threads_;
   std::mutex mutex_;
   std::condition_variable chunk_ready_;
   std::condition_variable slot_free_;

@@ -53,7 +53,9 @@ OpenedLog open_log(const char* name, ReadOptions options, ReadFault fault) {
   return log;
 }
 
-void print_read_error(const LineStream& lines) {
+void print_read_error(const LineStream& lines) { print_read_failure(lines.error_number()); }
+
+void print_read_failure(int error_number) {
   // The system's text is followed by a line end of its own.
-  std::printf("fgets error (%d): %s\n\n", lines.error_number(), std::strerror(lines.error_number()));
+  std::printf("fgets error (%d): %s\n\n", error_number, std::strerror(error_number));
 }

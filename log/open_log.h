@@ -20,3 +20,6 @@ OpenedLog open_log(const char* name, ReadOptions options = {}, ReadFault fault =
 
 // Prints "fgets error (%d): %s" for the read error that ended the lines.
 void print_read_error(const LineStream& lines);
+
+// Prints "fgets error (%d): %s" for a read that failed with the errno.
+void print_read_failure(int error_number);

@@ -9,13 +9,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/call_text.h"
 #include "support/child_run.h"
+#include "support/export_run.h"
+#include "support/fault_modes.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -76,14 +80,12 @@ struct Fault {
   bool data_written;       // pav.dat is the new one, else the earlier one
 };
 
-void PrintTo(const Fault& c, std::ostream* os) { *os << c.name; }
-
-class OutputFault : public testing::TestWithParam<Fault> {};
+class OutputFault : public testing::TestWithParam<FaultInMode<Fault>> {};
 
 TEST_P(OutputFault, PrintsItsLineAndLeavesTheEarlierFile) {
-  const Fault& c = GetParam();
+  const Fault& c = GetParam().fault;
   const RunFolder folder;
-  const ChildRun run = folder.run(c.options);
+  const ChildRun run = folder.run(GetParam().options());
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, clean_run().output + c.error_line);
   EXPECT_EQ(read_file(folder.dir.path / "pav.dat"),
@@ -97,7 +99,7 @@ const char kReportEio[] = "Error 5 writing PAV.DLY: Input/output error\n\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, OutputFault,
-    testing::Values(
+    testing::ValuesIn(in_both_modes<Fault>({
         Fault{"DataFileSizeLimit", {.file_size_limit = 100}, 3,
               "Error 27 writing pav.dat: File too large\n\n", false},
         Fault{"ReportFileSizeLimit", {.file_size_limit = 1000}, 5,
@@ -111,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ReportSync", {.env = fault_env("fsync:5", 2)}, 5, kReportEio, true},
         Fault{"ReportClose", {.env = fault_env("close:5", 2)}, 5, kReportEio, true},
         Fault{"ReportRename", {.env = fault_env("rename:28", 2)}, 5,
-              "Error 28 writing PAV.DLY: No space left on device\n\n", true}));
+              "Error 28 writing PAV.DLY: No space left on device\n\n", true},
+        Fault{"DataLink", {.env = fault_env("link:28", 1)}, 3,
+              "Error 28 writing pav.dat: No space left on device\n\n", false}})));
 
 // Short and interrupted writes are continued: the files are those of a clean run.
 TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
@@ -128,33 +132,201 @@ TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
   }
 }
 
-// A failed sync of the folder comes after the rename: the new pav.dat stands,
-// but the run does not call a write that may not last a success.
-TEST(OutputFaults, FolderSyncFailureIsReported) {
-  const RunFolder folder;
-  const ChildRun run = folder.run({.env = fault_env("dirsync:5", 1)});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, clean_run().output + kDataEio);
-  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
-  EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport);
-  EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
-}
-
-// Each ending signal that comes while a temporary file exists removes it and
-// ends the run by that signal.
-TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    for (int nth : {1, 2}) {
+// A failed sync of the folder comes after the rename: the new file stands and
+// the run goes on as after a written one, but does not end as a success.
+TEST(OutputFaults, FolderSyncFailureSaysTheNewFileIsInPlace) {
+  struct Case {
+    int nth;
+    int status;
+    const char* line;
+  };
+  for (const Case& c : {Case{1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
+                        Case{2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"}}) {
+    for (bool named : {false, true}) {
       const RunFolder folder;
-      const ChildRun run =
-          folder.run({.env = fault_env("signal:" + std::to_string(signal_number), nth)});
-      EXPECT_EQ(run.signal, signal_number) << nth;
-      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
-          << signal_number << " " << nth;
-      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << signal_number;
-      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << signal_number << " " << nth;
+      const ChildRun run = folder.run({.env = fault_env("dirsync:5", c.nth, named)});
+      EXPECT_EQ(run.status, c.status) << c.nth << named;
+      EXPECT_EQ(run.out, clean_run().output + c.line) << c.nth << named;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << c.nth << named;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << c.nth << named;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << c.nth << named;
     }
   }
+}
+
+// Each signal whose default action ends the program, when it comes while a
+// named temporary file exists, removes it and ends the run by that signal.
+// An unnamed file leaves nothing even after SIGKILL.
+TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
+  struct Case {
+    int signal_number;
+    bool named;
+  };
+  std::vector<Case> cases = {{SIGKILL, false}, {SIGTERM, false}};
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
+    cases.push_back({signal_number, true});
+  }
+  for (const Case& c : cases) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run(
+          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)});
+      const std::string where = std::to_string(c.signal_number) + " " + std::to_string(nth);
+      EXPECT_EQ(run.signal, c.signal_number) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
+          << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// Runs killed by SIGKILL at moments spread over a whole run: each file is the
+// earlier one or the new one, whole. A run killed in the instant between
+// naming its new file and the rename leaves the temporary name, which the
+// next run removes.
+TEST(OutputFaults, KilledAtAnyMoment) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  std::string log;
+  for (int i = 0; log.size() < 2 * 1024 * 1024; ++i) {
+    log += log_line("01 Jan 00:00:00", "Processing node 1:2/" + std::to_string(i % 5000));
+    log += log_line("01 Jan 00:00:01", "Busy");
+    log += log_line("01 Jan 00:00:02", "End of connection attempt");
+  }
+  write_file(d / "test.log", log);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(folder.run().status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  for (int step = 1; step <= 6; ++step) {
+    write_file(d / "pav.dat", kEarlierData);
+    write_file(d / "PAV.DLY", kEarlierReport);
+    const std::string command = "cd '" + d.string() + "' && timeout -s KILL " +
+                                std::to_string(seconds * step / 6) + " '" PAV_BINARY
+                                "' -l test.log > /dev/null";
+    [[maybe_unused]] const int ignored = std::system(command.c_str());
+    const std::string got_data = read_file(d / "pav.dat");
+    const std::string got_report = read_file(d / "PAV.DLY");
+    EXPECT_TRUE(got_data == kEarlierData || got_data == data) << step;
+    EXPECT_TRUE(got_report == kEarlierReport || got_report == report) << step;
+  }
+  ASSERT_EQ(folder.run().status, 0);
+  EXPECT_EQ(names_in(d), kJustTheFiles);
+}
+
+// Standard output that cannot be written: both files are written as usual,
+// one line on standard error says so, and the status is 6 where it would
+// have been 0; a failure of a file keeps its own status.
+TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
+  {
+    const RunFolder folder;
+    const ChildRun run = folder.run({.env = fault_env("stdout:28")});
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+    EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report);
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+  }
+  {
+    const RunFolder folder;
+    fs::remove(folder.dir.path / "PAV.DLY");
+    fs::create_directory(folder.dir.path / "PAV.DLY");
+    const ChildRun run = folder.run({.env = fault_env("stdout:5")});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.err, "pav: standard output: Input/output error\n");
+  }
+}
+
+// Memory that cannot be had, from the first large allocation on or later,
+// with the log read from a file, from a pipe and gzip'd, by one thread or many: the
+// run either writes what a clean run writes, on fewer threads, or ends with
+// the read error's line for ENOMEM and status 3, the earlier files left as
+// they were, and pav-export either exports or says it is out of memory.
+// Never an abort.
+TEST(OutputFaults, MemoryThatCannotBeHad) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  while (log.size() < 3 * 1024 * 1024) log += sample;
+  write_file(d / "test.log", log);
+  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
+                         (d / "test.log.gz").string() + "'").c_str()),
+            0);
+  const ChildRun clean = folder.run();
+  ASSERT_EQ(clean.status, 0);
+  const std::vector<std::string> files_and_gzip = {"PAV.DLY", "pav.dat", "test.log", "test.log.gz"};
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  const std::string read_error = "fgets error (12): Cannot allocate memory\n\n";
+  int failed_runs = 0;
+  for (const char* threads : {"1", "3", "16"}) {
+    for (const char* source : {"test.log", "-", "test.log.gz"}) {
+      for (int allocations : {0, 1, 2, 4, 40}) {
+        write_file(d / "pav.dat", kEarlierData);
+        write_file(d / "PAV.DLY", kEarlierReport);
+        ChildOptions options{.env = fault_env("alloc:" + std::to_string(allocations))};
+        options.env.push_back(std::string("PAV_THREADS=") + threads);
+        const std::string command =
+            std::string("exec '" PAV_BINARY "' -l ") + source + " < test.log";
+        const ChildRun run = run_child(d, "/bin/sh", {"-c", command}, options);
+        const std::string where =
+            std::string(threads) + " " + source + " " + std::to_string(allocations);
+        if (run.status == 0) {
+          EXPECT_EQ(run.out, clean.out) << where;
+          EXPECT_EQ(read_file(d / "pav.dat"), data) << where;
+          EXPECT_EQ(read_file(d / "PAV.DLY"), report) << where;
+        } else {
+          ++failed_runs;
+          EXPECT_EQ(run.status, 3) << where << run.err;
+          EXPECT_NE(run.out.find(read_error), std::string::npos) << where << run.out;
+          EXPECT_EQ(read_file(d / "pav.dat"), kEarlierData) << where;
+          EXPECT_EQ(read_file(d / "PAV.DLY"), kEarlierReport) << where;
+        }
+        EXPECT_EQ(names_in(d), files_and_gzip) << where;
+      }
+    }
+  }
+  EXPECT_GT(failed_runs, 0);
+  fs::remove(d / "test.log.gz");
+  std::string records;
+  for (int node = 0; node < 5000; ++node) {
+    CallRecord record = make_call(1, 2, node, {0, 1, 9, 0, 0}, {0, 1, 9, 0, 10}, 2);
+    record.count = 1;
+    records += record_bytes(record);
+  }
+  write_file(d / "pav.dat", records);
+  const ChildRun csv = run_child(d, PAV_EXPORT_BINARY, {});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_GT(csv.out.size(), 128u * 1024);
+  int out_of_memory = 0;
+  for (const char* format : {"csv", "html"}) {
+    for (int allocations : {0, 1, 2, 4, 40}) {
+      write_file(d / "out.txt", kEarlierReport);
+      const ChildRun run =
+          run_child(d, PAV_EXPORT_BINARY, {std::string("--format=") + format, "-o", "out.txt"},
+                    {.env = fault_env("alloc:" + std::to_string(allocations))});
+      const std::string where = format + std::to_string(allocations);
+      if (run.status == 0) {
+        EXPECT_NE(read_file(d / "out.txt"), kEarlierReport) << where;
+      } else {
+        ++out_of_memory;
+        EXPECT_EQ(run.status, 1) << where;
+        EXPECT_EQ(run.err, "pav-export: out of memory\n") << where;
+        EXPECT_EQ(read_file(d / "out.txt"), kEarlierReport) << where;
+      }
+      EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "out.txt", "pav.dat",
+                                                       "test.log"}))
+          << where;
+    }
+  }
+  EXPECT_GT(out_of_memory, 0);
 }
 
 TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {

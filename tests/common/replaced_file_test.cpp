@@ -3,9 +3,12 @@
 // and no temporary file; the errors of odd names.
 #include "common/replaced_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -36,10 +39,8 @@ TEST(ReplacedFile, StreamedChunksReplaceTheTargetOnlyOnCommit) {
   expected += large;
   ASSERT_EQ(file.write(large.data(), large.size()), 0);
   EXPECT_EQ(read_file(target), "earlier");
-  const std::vector<std::string> names = names_in(dir.path);
-  ASSERT_EQ(names.size(), 2u);
-  const std::string& temporary = names[0] == "out.txt" ? names[1] : names[0];
-  EXPECT_LT(temporary.size(), 16u) << temporary;
+  // The file being written has no name: nothing is left should the test die.
+  EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.txt"});
   EXPECT_EQ(file.commit(), 0);
   EXPECT_EQ(read_file(target), expected);
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{"out.txt"});
@@ -71,7 +72,7 @@ TEST(ReplacedFile, UncommittedAbandonedOrMovedFilesLeaveTheTarget) {
     ReplacedFile third;
     ASSERT_EQ(third.open(target.c_str()), 0);
     third = std::move(second);  // the file third held goes
-    EXPECT_EQ(names_in(dir.path).size(), 2u);
+    EXPECT_EQ(names_in(dir.path), just_the_target);
     ASSERT_EQ(third.write("moved", 5), 0);
     EXPECT_EQ(third.commit(), 0);
   }
@@ -93,6 +94,29 @@ TEST(ReplacedFile, AFailureSticks) {
   EXPECT_FALSE(file.good());
   EXPECT_EQ(file.write("x", 1), ENOSPC);
   EXPECT_EQ(file.commit(), ENOSPC);
+}
+
+// A temporary file that no run holds locked was left by a killed run and goes
+// when a file is next opened in its folder; one that a run holds, one just
+// made and still empty, and other names stay.
+TEST(ReplacedFile, TemporaryFilesOfKilledRunsAreRemoved) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.txt";
+  write_file(dir.path / ".pav-Killed.tmp", "left by a killed run");
+  write_file(dir.path / ".pav-Locked.tmp", "being written");
+  write_file(dir.path / ".pav-Fresh0.tmp", "");
+  write_file(dir.path / ".pav-Longer1.tmp", "not a temporary name");
+  write_file(dir.path / ".pav-Other!.tmp", "not a temporary name");
+  const int held = ::open((dir.path / ".pav-Locked.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ReplacedFile file;
+  ASSERT_EQ(file.open(target.c_str()), 0);
+  ASSERT_EQ(file.commit(), 0);
+  ::close(held);
+  EXPECT_EQ(names_in(dir.path),
+            (std::vector<std::string>{".pav-Fresh0.tmp", ".pav-Locked.tmp", ".pav-Longer1.tmp",
+                                      ".pav-Other!.tmp", "out.txt"}));
 }
 
 TEST(ReplacedFile, OddNamesGiveTheErrorsOfAnOpen) {

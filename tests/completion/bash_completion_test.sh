@@ -53,12 +53,12 @@ check _pav ''                      pav --help ''
 # .dat files first for the data file.
 check _pav_export '--format'                   pav-export --f
 check _pav_export '-|--format|--help|--output|--version|-V|-f|-h|-o' pav-export -
-check _pav_export 'csv|html|json'              pav-export --format ''
-check _pav_export 'json'                       pav-export --format j
+check _pav_export 'csv|html|json|jsonl'        pav-export --format ''
+check _pav_export 'json|jsonl'                 pav-export --format j
 check _pav_export 'html'                       pav-export -f h
-check _pav_export 'json'                       pav-export --format = j
-check _pav_export 'csv|html|json'              pav-export --format =
-check _pav_export '--format=json'              pav-export --format=j
+check _pav_export 'json|jsonl'                 pav-export --format = j
+check _pav_export 'csv|html|json|jsonl'        pav-export --format =
+check _pav_export '--format=json|--format=jsonl' pav-export --format=j
 check _pav_export 'notes.txt'                  pav-export -o n
 check _pav_export '--output=notes.txt'         pav-export --output=n
 check _pav_export '-|old.dat|pav.dat|sub'      pav-export ''

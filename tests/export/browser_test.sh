@@ -3,8 +3,9 @@
 # read back from the rendered DOM must agree with the CSV of the same pav.dat,
 # the page must fetch nothing, and a screenshot must come out. Then a year of
 # records (32767 over 366 dates and 10,000 nodes), laid out at 1280 and 390
-# pixels: the boxes of the chart's bars and labels, the node tables' rows and
-# what scrolls sideways are read from the rendered page.
+# pixels: the boxes of the chart's bars and labels, of the Connect share's
+# points under them, of the tables' columns, the node tables' rows and what
+# scrolls sideways (and says so only then) are read from the rendered page.
 # Usage: browser_test.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$1 examples=$2
@@ -36,7 +37,7 @@ flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-backgrou
 [[ $(stat -c %s "$work/page.png" 2>/dev/null || echo 0) -gt 10000 ]] || fail "no screenshot"
 
 python3 -I - "$work/dom.html" "$work/calls.csv" <<'PY'
-import csv, sys
+import csv, re, sys
 from collections import defaultdict
 from html.parser import HTMLParser
 
@@ -71,7 +72,13 @@ dom.feed(open(sys.argv[1], encoding="utf-8").read())
 rows = list(csv.DictReader(open(sys.argv[2], newline="", encoding="utf-8")))
 
 def clock(seconds):
+    if seconds >= 100 * 3600:
+        return "{:,} days ".format(seconds // 86400) + clock(seconds % 86400)
     return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+
+def number(text):
+    assert re.fullmatch(r"-?\d{1,3}(,\d{3})*", text), ("not grouped by thousands", text)
+    return int(text.replace(",", ""))
 
 counts, seconds = defaultdict(int), defaultdict(int)
 nodes = {}
@@ -89,7 +96,7 @@ outcomes = [row for row in dom.tables["outcomes"] if "data-result" in row["attrs
 assert len(outcomes) == len(counts), (outcomes, counts)
 for row in outcomes:
     result, cells = int(row["attrs"]["data-result"]), row["cells"]
-    assert int(cells["count"]) == counts[result], (result, cells)
+    assert number(cells["count"]) == counts[result], (result, cells)
     assert cells["share"] == "%.2f" % (100.0 * counts[result] / total), (result, cells)
     assert cells["time"] == (clock(seconds[result]) if result else ""), (result, cells)
 
@@ -99,10 +106,10 @@ assert [c["address"] for c in shown] == sorted(nodes, key=lambda a: -sum(
 for cells in shown:
     node = nodes[cells["address"]]
     attempts = sum(v for k, v in node.items() if k != "connect_seconds")
-    assert int(cells["attempts"]) == attempts, cells
-    assert int(cells["connects"]) == node[1] and int(cells["busy"]) == node[2], cells
-    assert int(cells["no-answer"]) == node[3] and int(cells["no-carrier"]) == node[4], cells
-    assert int(cells["other"]) == node[0] + node[5] + node[6] + node[7], cells
+    assert number(cells["attempts"]) == attempts, cells
+    assert number(cells["connects"]) == node[1] and number(cells["busy"]) == node[2], cells
+    assert number(cells["no-answer"]) == node[3] and number(cells["no-carrier"]) == node[4], cells
+    assert number(cells["other"]) == node[0] + node[5] + node[6] + node[7], cells
     assert cells["connect-time"] == clock(node["connect_seconds"]), cells
 print("rendered page agrees with the CSV: %d attempts, %d outcomes, %d nodes"
       % (total, len(outcomes), len(shown)))
@@ -123,6 +130,11 @@ cat >"$work/geometry.js" <<'JS'
 const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };
 const rows = s => document.querySelectorAll(s).length;
 const text = s => { const e = document.querySelector(s); return e ? e.textContent : null; };
+// Measured once the boxes that scroll have taken the styles of their scroll
+// state, which the browser applies a few frames after the load: the cues are
+// polled until each box shows one exactly when it is wider than its content
+// box, or for 4 s of the browser's virtual time (then the check below fails).
+const measure = () => {
 const pre = document.createElement("pre");
 pre.id = "geometry";
 pre.textContent = JSON.stringify({
@@ -130,20 +142,34 @@ pre.textContent = JSON.stringify({
   chart: box(document.getElementById("chart")),
   bars: [...document.querySelectorAll("#chart g.bar")].map(g => g.querySelector("rect") ? box(g.querySelector("rect")) : null),
   labels: [...document.querySelectorAll("#chart text.label")].map(box),
+  label_texts: [...document.querySelectorAll("#chart text.label")].map(t => t.textContent),
+  trend: box(document.getElementById("trend")),
+  points: [...document.querySelectorAll("#trend circle.point")].map(box),
+  cells: Object.fromEntries(["count", "attempts", "connects", "busy", "no-answer", "no-carrier",
+    "other", "time", "connect-time"].map(f => [f, [...document.querySelectorAll(`td[data-field="${f}"]`)].map(c => c.textContent)])),
+  dates: text("#dates"), attempts: text("#attempts"),
   ticks: [...document.querySelectorAll("#chart text.tick")].map(t => t.textContent),
   scrolls: [...document.querySelectorAll(".scroll")].map(s => ({
     id: s.firstElementChild.id, scroll: s.scrollWidth, client: s.clientWidth,
     overflow: getComputedStyle(s).overflowX,
-    hint: s.nextElementSibling.offsetHeight > 0 ? s.nextElementSibling.textContent : ""})),
+    hint: s.querySelector(".hint").offsetHeight > 0 ? s.querySelector(".hint").textContent : "",
+    // Each column's right edge as far into the box as scrolling reaches.
+    columns: [...s.querySelectorAll("th")].map(th => ({text: th.textContent, w: th.getBoundingClientRect().width,
+      right: th.getBoundingClientRect().right - s.getBoundingClientRect().left + s.scrollLeft}))})),
   nodes: rows("#nodes tbody tr"), more: text("#nodes tfoot td"),
   silent: rows("#never-connected tbody tr"), silent_more: text("#never-connected tfoot td")});
 document.body.appendChild(pre);
+};
+const settled = () => [...document.querySelectorAll(".scroll")].every(
+  s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
+const poll = tries => tries == 0 || settled() ? measure() : setTimeout(() => poll(tries - 1), 100);
+addEventListener("load", () => poll(40));
 JS
 python3 -I -c 'import sys; page = open(sys.argv[1]).read(); script = open(sys.argv[2]).read()
 print(page.replace("</main>", "</main><script>" + script + "</script>"), end="")' \
   "$work/year.html" "$work/geometry.js" >"$work/year-geometry.html"
 for width in 1280 390; do
-  "$browser" "${flags[@]}" --window-size=$width,2000 --dump-dom "file://$work/year-geometry.html" \
+  "$browser" "${flags[@]}" --window-size=$width,2000 --virtual-time-budget=5000 --dump-dom "file://$work/year-geometry.html" \
     >"$work/year-$width.html" 2>>"$work/browser.log" || fail "the browser did not render the year"
 done
 python3 -I - "$work/year-1280.html" "$work/year-390.html" "$work/year.dat" <<'PY'
@@ -178,6 +204,37 @@ assert 200 <= wide["chart"]["h"] <= 500 and wide["chart"]["h"] == narrow["chart"
 scrolls = {s["id"]: s for s in wide["scrolls"]}
 assert scrolls["chart"]["scroll"] <= scrolls["chart"]["client"], ("chart cut at 1280", scrolls)
 
+# The bar of the year's last two days says so, and the heading reads as text.
+assert wide["label_texts"][-1] == "Dec 30, 2 days", wide["label_texts"][-3:]
+assert wide["dates"] == "Jan 1 to Dec 31", wide["dates"]
+assert re.fullmatch(r"\d{1,3}(,\d{3})+ attempts", wide["attempts"]), wide["attempts"]
+
+# One number format: every count grouped by thousands; times past 99 hours
+# in days and a clock.
+for field in ("count", "attempts", "connects", "busy", "no-answer", "no-carrier", "other"):
+    for text in wide["cells"][field]:
+        assert re.fullmatch(r"\d{1,3}(,\d{3})*", text), (field, text)
+assert any("," in t for t in wide["cells"]["count"]), wide["cells"]["count"]
+for text in wide["cells"]["time"] + wide["cells"]["connect-time"]:
+    assert text == "" or re.fullmatch(r"(\d{1,3}(,\d{3})* days )?\d\d:\d\d:\d\d", text), text
+    assert not re.match(r"\d{3,}:", text), ("hours past 99", text)
+
+# The Connect share: the chart's width, a fixed height, one point per bar
+# with attempts, each at the middle of its bar, in both layouts.
+for page in (wide, narrow):
+    assert page["trend"]["w"] == page["chart"]["w"] and page["trend"]["x"] == page["chart"]["x"], page["trend"]
+    assert 100 <= page["trend"]["h"] <= 300, page["trend"]
+    placed = [b for b in page["bars"] if b]
+    assert len(page["points"]) == len(placed), (len(page["points"]), len(placed))
+    for bar, point in zip(placed, page["points"]):
+        assert abs(bar["x"] + bar["w"] / 2 - (point["x"] + point["w"] / 2)) <= 0.5, (bar, point)
+        assert page["trend"]["y"] <= point["y"] and point["y"] + point["h"] <= page["trend"]["y"] + page["trend"]["h"] + 1, point
+
+# The cue to scroll stands where a box is wider than the screen, and only there.
+for page in (wide, narrow):
+    for s in page["scrolls"]:
+        assert bool(s["hint"]) == (s["scroll"] > s["client"]), ("cue and overflow disagree", page["window"], s)
+
 # The node tables: 100 rows, then one row for the others.
 nodes = set()
 connected = set()
@@ -198,7 +255,13 @@ assert narrow["page"] <= 390, ("the page is wider than the screen", narrow["page
 for s in narrow["scrolls"]:
     if s["scroll"] > s["client"]:
         assert s["overflow"] in ("auto", "scroll") and s["hint"], ("cut without a cue", s)
-assert {s["id"]: s for s in narrow["scrolls"]}["chart"]["hint"], narrow["scrolls"]
+    # Every column is there, within what the box shows or scrolls to.
+    for column in s["columns"]:
+        assert column["w"] > 0 and column["right"] <= s["scroll"] + 0.5, ("column cut", s["id"], column)
+narrow_scrolls = {s["id"]: s for s in narrow["scrolls"]}
+assert narrow_scrolls["chart"]["hint"], narrow["scrolls"]
+# The outcomes fit the narrow screen whole: no column to scroll to.
+assert narrow_scrolls["outcomes"]["scroll"] <= narrow_scrolls["outcomes"]["client"], narrow_scrolls["outcomes"]
 print("year page: %d bytes of layout checked; %d bars, %d ticks, %d never-connected nodes"
       % (len(json.dumps(wide)), len(bars), len(ticks), silent))
 PY

@@ -27,7 +27,8 @@ CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
   return record;
 }
 
-constexpr char kHeader[] = "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n";
+constexpr char kHeader[] =
+    "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
 
 // Rows follow the files in the order given; the page sums the same node,
 // date and outcome across them.
@@ -36,9 +37,9 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
   write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)) + record_bytes(busy(4, 1, 1, 5)));
   write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 3, 20)));
   write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 1, 30)));
-  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10\r\n"
-                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05\r\n";
-  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20\r\n";
+  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10,a.dat\r\n"
+                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05,a.dat\r\n";
+  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20,b.dat\r\n";
   EXPECT_EQ(run_export(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
   EXPECT_EQ(run_export(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
   const ExportRun json = run_export(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
@@ -64,16 +65,24 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
 }
 
 // A bad file among several is named in its line, and nothing is written:
-// neither to standard output nor over an earlier file, in any format.
+// neither to standard output nor over an earlier file, in any format. The
+// first file's rows (about 150 KB of CSV) would fill the output's first
+// pieces, were the files not checked before anything is written. A file
+// whose length is not a whole number of records gets the length line, even
+// when its first record is bad too.
 TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
   ScratchDir dir;
-  write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)));
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += record_bytes(busy(1 + i % 1000, 1 + i / 1000, 2, 10));
+  write_file(dir.path / "a.dat", many);
   write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 1, 10)) + record_bytes(busy(3, 2, 0, 10)));
   write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 2, 10)) + "xy");
+  write_file(dir.path / "d.dat", record_bytes(busy(3, 1, 0, 10)) + "xy");
   write_file(dir.path / "out.csv", "earlier export");
   const std::pair<const char*, const char*> bad[] = {
       {"b.dat", "pav-export: b.dat: record 2: count 0 is below 1\n"},
       {"c.dat", "pav-export: c.dat: 32 bytes is not a whole number of 30-byte records\n"},
+      {"d.dat", "pav-export: d.dat: 32 bytes is not a whole number of 30-byte records\n"},
       {"none.dat", "pav-export: cannot open none.dat: No such file or directory\n"}};
   for (const auto& [second, message] : bad) {
     for (const char* format : {"csv", "json", "html"}) {
@@ -81,7 +90,7 @@ TEST(PavExportFiles, BadSecondFileIsNamedAndNothingIsWritten) {
       ExportRun run = run_export(dir.path, {format_option, "a.dat", second, "a.dat"});
       EXPECT_EQ(run.status, 1) << second << format;
       EXPECT_EQ(run.err, message) << format;
-      EXPECT_EQ(run.out, "") << second << format;
+      EXPECT_EQ(run.out.size(), 0u) << second << format;
       run = run_export(dir.path, {format_option, "-o", "out.csv", "a.dat", second});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(read_file(dir.path / "out.csv"), "earlier export") << second << format;
@@ -154,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-x"}, 2, "pav-export: unknown option '-x'", ""},
         CommandLineCase{{"--format"}, 2, "pav-export: option '--format' needs a value", ""},
         CommandLineCase{{"-o"}, 2, "pav-export: option '-o' needs a value", ""},
-        CommandLineCase{{"--format=XML"}, 2, "pav-export: the format must be csv, json or html",
-                        ""}));
+        CommandLineCase{{"--format=XML"}, 2,
+                        "pav-export: the format must be csv, json, jsonl or html", ""},
+        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""}));
 
 // Extensions name the format in any case.
 TEST(PavExportFiles, ExtensionsInAnyCase) {
@@ -163,7 +173,7 @@ TEST(PavExportFiles, ExtensionsInAnyCase) {
   write_file(dir.path / "pav.dat", record_bytes(busy(3, 1, 2, 10)));
   const std::pair<const char*, const char*> cases[] = {
       {"report.JSON", "[\n  {"}, {"calls.Csv", "address,"}, {"page.HTM", "<!DOCTYPE"},
-      {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}};
+      {"page.Html", "<!DOCTYPE"}, {"sub.dir/out.json", "[\n"}, {"lines.JsonL", "{\"address\""}};
   fs::create_directory(dir.path / "sub.dir");
   for (const auto& [name, start] : cases) {
     EXPECT_EQ(run_export(dir.path, {"-o", name}).status, 0) << name;
@@ -179,21 +189,37 @@ TEST(PavExportFiles, OutputThatIsTheInputIsRefused) {
   write_file(dir.path / "other.dat", records);
   fs::create_symlink("pav.dat", dir.path / "link.csv");
   fs::create_hard_link(dir.path / "pav.dat", dir.path / "hard.csv");
-  const std::vector<std::vector<std::string>> cases = {
-      {"--format=csv", "-o", "pav.dat"},
-      {"--format=csv", "-o", "./pav.dat", "other.dat", "pav.dat"},
-      {"-o", "link.csv"},
-      {"-o", "hard.csv", "pav.dat"},
-      {"-o", "pav.dat", "--format=html", "link.csv"}};
-  for (const std::vector<std::string>& arguments : cases) {
-    const ExportRun run = run_export(dir.path, arguments);
-    EXPECT_EQ(run.status, 2) << arguments[2];
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
-              "pav-export: the output " + arguments[arguments[0] == "-o" ? 1 : 2] +
-                  " is the input\n");
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--format=csv", "-o", "pav.dat"}, "the output pav.dat is the input pav.dat"},
+      {{"--format=csv", "-o", "./pav.dat", "other.dat", "pav.dat"},
+       "the output ./pav.dat is the input pav.dat"},
+      {{"-o", "link.csv"}, "the output link.csv is the input pav.dat"},
+      {{"-o", "hard.csv", "pav.dat"}, "the output hard.csv is the input pav.dat"},
+      {{"-o", "pav.dat", "--format=html", "link.csv"}, "the output pav.dat is the input link.csv"}};
+  for (const auto& c : cases) {
+    const ExportRun run = run_export(dir.path, c.arguments);
+    EXPECT_EQ(run.status, 2) << c.line;
+    EXPECT_EQ(run.err, "pav-export: " + c.line + "\n");
     EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
   }
   EXPECT_EQ(run_export(dir.path, {"-o", "other.csv", "other.dat"}).status, 0);
+  // Standard output sent to an input, whether by > or >>, is refused before
+  // anything is read or written; sent to another file, it is not.
+  for (const char* redirect : {">>", ">"}) {
+    const std::string command = "cd '" + dir.path.string() + "' && '" + PAV_EXPORT_BINARY +
+                                "' other.dat hard.csv " + redirect + " pav.dat 2> err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2) << redirect;
+    if (std::string(redirect) == ">>") {
+      EXPECT_EQ(read_file(dir.path / "pav.dat"), records);
+    }
+    EXPECT_EQ(read_file(dir.path / "err.txt"), "pav-export: the output - is the input hard.csv\n");
+  }
+  const std::string command = "cd '" + dir.path.string() + "' && '" + PAV_EXPORT_BINARY +
+                              "' other.dat >> other.csv";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 // A file name that is not UTF-8 shows in the page with U+FFFD in place of
@@ -229,7 +255,7 @@ TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   write_file(dir.path / "new_year.log", log);
   ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
   const ExportRun csv = run_export(dir.path, {});
-  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44\r\n"),
+  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44,pav.dat\r\n"),
             std::string::npos)
       << csv.out;
   const ExportRun page = run_export(dir.path, {"--format=html"});

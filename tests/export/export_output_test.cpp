@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/child_run.h"
+#include "support/fault_modes.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -46,14 +47,12 @@ struct ExportFault {
   std::string error_line;
 };
 
-void PrintTo(const ExportFault& c, std::ostream* os) { *os << c.name; }
-
-class ExportOutputFault : public testing::TestWithParam<ExportFault> {};
+class ExportOutputFault : public testing::TestWithParam<FaultInMode<ExportFault>> {};
 
 TEST_P(ExportOutputFault, SaysWhatFailedAndLeavesTheEarlierFile) {
-  const ExportFault& c = GetParam();
+  const ExportFault& c = GetParam().fault;
   const ExportFolder folder;
-  const ChildRun run = folder.run({"-o", "out.csv"}, c.options);
+  const ChildRun run = folder.run({"-o", "out.csv"}, GetParam().options());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, c.error_line);
   EXPECT_EQ(run.out, "");
@@ -65,7 +64,7 @@ const char kEio[] = "pav-export: cannot write out.csv: Input/output error\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ExportOutputFault,
-    testing::Values(
+    testing::ValuesIn(in_both_modes<ExportFault>({
         // The limit lets the earlier file be but cuts the new one.
         ExportFault{"FileSizeLimit", {.file_size_limit = 100},
                     "pav-export: cannot write out.csv: File too large\n"},
@@ -73,31 +72,54 @@ INSTANTIATE_TEST_SUITE_P(
         ExportFault{"Sync", {.env = fault_env("fsync:5")}, kEio},
         ExportFault{"Close", {.env = fault_env("close:5")}, kEio},
         ExportFault{"Rename", {.env = fault_env("rename:18")},
-                    "pav-export: cannot write out.csv: Invalid cross-device link\n"}));
+                    "pav-export: cannot write out.csv: Invalid cross-device link\n"},
+        ExportFault{"Link", {.env = fault_env("link:28")},
+                    "pav-export: cannot write out.csv: No space left on device\n"}})));
 
 TEST(ExportOutput, SignalWhileTheTemporaryFileExists) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal_number : {SIGKILL, SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT,
+                            SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
+    // Only an unnamed file is left by nothing after SIGKILL.
+    const bool named = signal_number != SIGKILL;
     const ExportFolder folder;
-    const ChildRun run = folder.run({"-o", "out.csv"},
-                                    {.env = fault_env("signal:" + std::to_string(signal_number))});
+    const ChildRun run = folder.run(
+        {"-o", "out.csv"}, {.env = fault_env("signal:" + std::to_string(signal_number), 1, named)});
     EXPECT_EQ(run.signal, signal_number);
     EXPECT_EQ(read_file(folder.dir.path / "out.csv"), kEarlier) << signal_number;
     EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << signal_number;
   }
 }
 
-// /dev/stdout names the open standard output: a pipe, or a file that already
-// holds a line, which the export follows.
+// A failed sync of the folder comes after the rename: the new file is in
+// place, and the line says so.
+TEST(ExportOutput, FolderSyncFailureSaysTheNewFileIsInPlace) {
+  for (bool named : {false, true}) {
+    const ExportFolder folder;
+    const ChildRun run = folder.run({"-o", "out.csv"}, {.env = fault_env("dirsync:5", 1, named)});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error 5 syncing the folder of out.csv: Input/output error\n\n");
+    EXPECT_EQ(read_file(folder.dir.path / "out.csv"), folder.csv);
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
+  }
+}
+
+// /dev/stdout and /dev/fd/N name an open descriptor, which the export writes
+// through: a pipe, or a file whose position moves past the export, so the
+// lines before and after it stay in order.
 TEST(ExportOutput, DevStdoutIsStandardOutput) {
   const ExportFolder folder;
   ChildRun run = folder.run({"-o", "/dev/stdout"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, folder.csv);
-  const std::string command = "cd '" + folder.dir.path.string() + "' && { echo first; '" +
-                              PAV_EXPORT_BINARY + "' -o /dev/stdout; } > all.csv";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(read_file(folder.dir.path / "all.csv"), "first\n" + folder.csv);
+  for (const std::string target : {"/dev/stdout", "/dev/fd/1", "/dev/fd/3"}) {
+    const std::string command = "cd '" + folder.dir.path.string() + "' && { echo first; '" +
+                                PAV_EXPORT_BINARY + "' -o " + target +
+                                " 3>&1; echo last; } > all.csv";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(folder.dir.path / "all.csv"), "first\n" + folder.csv + "last\n")
+        << target;
+  }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
 }
 

@@ -11,7 +11,7 @@
 
 #include "calls/data_file.h"
 #include "export/csv_format.h"
-#include "export/html_escape.h"
+#include "export/page_text.h"
 #include "export/json_format.h"
 #include "support/call_text.h"
 #include "support/export_run.h"
@@ -35,7 +35,12 @@ TEST(PavExport, RoundTripFromALogMatchesTheCsvDerivedByHand) {
   const std::string expected = read_fixture("export_round_trip.csv");
   EXPECT_EQ(run_export(dir.path, {}).out, expected);
   // The same from standard input, and into a file named by its extension.
-  EXPECT_EQ(run_export(dir.path, {"-"}, (dir.path / "pav.dat").string()).out, expected);
+  // Rows read from standard input name it "-".
+  std::string from_stdin = expected;
+  for (std::size_t at = 0; (at = from_stdin.find(",pav.dat\r\n", at)) != std::string::npos;) {
+    from_stdin.replace(at, std::string_view(",pav.dat\r\n").size(), ",-\r\n");
+  }
+  EXPECT_EQ(run_export(dir.path, {"-"}, (dir.path / "pav.dat").string()).out, from_stdin);
   EXPECT_EQ(run_export(dir.path, {"-o", "calls.csv"}).status, 0);
   EXPECT_EQ(read_file(dir.path / "calls.csv"), expected);
   EXPECT_EQ(run_export(dir.path, {"-o", "calls.json"}).status, 0);
@@ -48,7 +53,7 @@ TEST(PavExport, EmptyPavDatIsValidInEveryFormat) {
   ScratchDir dir;
   write_file(dir.path / "pav.dat", "");
   EXPECT_EQ(run_export(dir.path, {}).out,
-            "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n");
+            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n");
   EXPECT_EQ(run_export(dir.path, {"--format=json"}).out, "[]\n");
   const ExportRun page = run_export(dir.path, {"--format=html"});
   EXPECT_EQ(page.status, 0);
@@ -62,8 +67,8 @@ TEST(PavExport, MonthOfNoNameIsQuestionMarks) {
   record.start.month = 12;  // "???"
   write_file(dir.path / "pav.dat", record_bytes(record));
   EXPECT_EQ(run_export(dir.path, {}).out,
-            "address,zone,net,node,month,day,outcome,result,count,seconds,time\r\n"
-            "1:2/3,1,2,3,???,1,Busy,2,1,10,00:00:10\r\n");
+            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n"
+            "1:2/3,1,2,3,???,1,Busy,2,1,10,00:00:10,pav.dat\r\n");
 }
 
 TEST(ExportFields, CsvQuotesAsRfc4180AndJsonEscapes) {

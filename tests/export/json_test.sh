@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The JSON export read back by jq: valid, one object per CSV row, and the same
-# sums of counts and seconds as the CSV of the same pav.dat.
+# sums of counts and seconds as the CSV of the same pav.dat; JSON Lines the
+# same objects, one per line; the file field the input as named.
 # Usage: json_test.sh BIN_DIR FIXTURES_DIR
 set -euo pipefail
 bin=$1 fixtures=$2
@@ -34,6 +35,12 @@ for log in "$fixtures/export_round_trip.log" "$fixtures/../../examples/sample.lo
                   and has("start") == false and has("end") == false and has("duration") == false
                   and ((.result == 0) == (.seconds == null and .time == null)))' \
     "$work/calls.json" >/dev/null || fail "a record lacks its stored fields or its nulls"
+  "$bin/pav-export" --format=jsonl - <"$work/pav.dat" >"$work/calls.jsonl"
+  [[ $(wc -l <"$work/calls.jsonl") == "$csv_rows" ]] || fail "JSON Lines are not one object a line"
+  diff <(jq -c '.[] | .file = "-"' "$work/calls.json") <(jq -c . "$work/calls.jsonl") >/dev/null ||
+    fail "JSON Lines hold other objects than the JSON array"
+  jq -e --arg name "$work/pav.dat" 'all(.[]; .file == $name)' "$work/calls.json" >/dev/null ||
+    fail "a record does not name its file"
   echo "$(basename "$log"): $csv_rows records, $csv_counts attempts, $csv_seconds seconds"
 done
 printf '' >"$work/empty.dat"

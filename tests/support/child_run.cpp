@@ -90,12 +90,13 @@ ChildRun run_child(const fs::path& folder, const std::string& program,
   return run;
 }
 
-std::vector<std::string> fault_env(const std::string& fault, int nth_file) {
+std::vector<std::string> fault_env(const std::string& fault, int nth_file, bool named) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   // The sanitizer's runtime must come first among the libraries unless told
   // otherwise; the fault library is loaded ahead of it.
   return {std::string("LD_PRELOAD=") + PAV_FAULT_SHIM, "PAV_FAULT=" + fault,
           "PAV_FAULT_FILE=" + std::to_string(nth_file),
+          std::string("PAV_FAULT_NAMED=") + (named ? "1" : "0"),
           std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
               "verify_asan_link_order=0"};
 }

@@ -27,8 +27,10 @@ ChildRun run_child(const std::filesystem::path& folder, const std::string& progr
 
 // The environment entry that loads the test fault library into a child, with
 // the fault it injects: STEP:ERRNO, e.g. "fsync:5", on the nth temporary file
-// the child creates; see fault_shim.cpp.
-std::vector<std::string> fault_env(const std::string& fault, int nth_file = 1);
+// the child creates; see fault_shim.cpp. With named, the child's file system
+// refuses unnamed files, so its temporary files are named.
+std::vector<std::string> fault_env(const std::string& fault, int nth_file = 1,
+                                   bool named = false);
 
 // The names in the folder, sorted, dot files included.
 std::vector<std::string> names_in(const std::filesystem::path& folder);

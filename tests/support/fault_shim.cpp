@@ -1,12 +1,18 @@
 // A library preloaded into a program under test to make one step of writing
 // a temporary output file fail. The temporary file is the nth file the
-// program creates with O_CREAT | O_EXCL (PAV_FAULT_FILE, from 1); PAV_FAULT
-// names the fault:
-//   write:E, fsync:E, close:E, rename:E, dirsync:E  that step fails with errno E
-//                                                  (close closes the file first)
+// program creates with O_CREAT | O_EXCL or O_TMPFILE (PAV_FAULT_FILE, from
+// 1); PAV_FAULT names the fault:
+//   write:E, fsync:E, close:E, link:E, rename:E, dirsync:E
+//              that step fails with errno E (close closes the file first;
+//              link is the naming of an unnamed file)
 //   short:0    every write to the file takes at most 7 bytes
 //   eintr:0    every other write to the file is interrupted before it starts
 //   signal:S   the program gets signal S when it syncs the file
+//   stdout:E   every write to descriptor 1 fails with errno E
+//   alloc:K    after K allocations by new of at least 64 KiB, every such
+//              allocation fails (the file counting plays no part)
+// With PAV_FAULT_NAMED=1 every O_TMPFILE open fails with EOPNOTSUPP, as on a
+// file system without unnamed files, so the named temporary file is used.
 // Built without the sanitizers, for the tests only.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,11 +23,13 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
 struct Fault {
   bool read = false;
+  bool named = false;
   char step[16] = {};
   int value = 0;
   int nth_file = 1;
@@ -30,6 +38,7 @@ struct Fault {
   int dir_fd = -1;
   bool closed = false;  // the file was closed: its rename comes next
   int writes = 0;
+  int large_allocations = 0;
 };
 
 Fault& fault() {
@@ -43,6 +52,8 @@ Fault& fault() {
       if (colon != nullptr) state.value = std::atoi(colon + 1);
     }
     if (const char* nth = std::getenv("PAV_FAULT_FILE")) state.nth_file = std::atoi(nth);
+    const char* named = std::getenv("PAV_FAULT_NAMED");
+    state.named = named != nullptr && std::strcmp(named, "1") == 0;
   }
   return state;
 }
@@ -59,12 +70,18 @@ int failed(int error_number) {
   return -1;
 }
 
+bool is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
+
+bool takes_mode(int flags) { return (flags & O_CREAT) != 0 || is_unnamed(flags); }
+
 int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mode) {
   using OpenAt = int (*)(int, const char*, int, ...);
   static OpenAt real = next<OpenAt>(name);
-  const int fd = real(dir_fd, path, flags, mode);
   Fault& f = fault();
-  if (fd >= 0 && (flags & O_CREAT) != 0 && (flags & O_EXCL) != 0 && ++f.files_seen == f.nth_file) {
+  if (is_unnamed(flags) && f.named) return failed(EOPNOTSUPP);
+  const int fd = real(dir_fd, path, flags, mode);
+  const bool creates = ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) || is_unnamed(flags);
+  if (fd >= 0 && creates && ++f.files_seen == f.nth_file) {
     f.file_fd = fd;
     f.dir_fd = dir_fd;
   }
@@ -78,7 +95,7 @@ extern "C" {
 int openat(int dir_fd, const char* path, int flags, ...) {
   va_list rest;
   va_start(rest, flags);
-  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+  const mode_t mode = takes_mode(flags) ? va_arg(rest, mode_t) : 0;
   va_end(rest);
   return open_at("openat", dir_fd, path, flags, mode);
 }
@@ -86,7 +103,7 @@ int openat(int dir_fd, const char* path, int flags, ...) {
 int openat64(int dir_fd, const char* path, int flags, ...) {
   va_list rest;
   va_start(rest, flags);
-  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+  const mode_t mode = takes_mode(flags) ? va_arg(rest, mode_t) : 0;
   va_end(rest);
   return open_at("openat64", dir_fd, path, flags, mode);
 }
@@ -95,6 +112,7 @@ ssize_t write(int fd, const void* data, size_t size) {
   using Write = ssize_t (*)(int, const void*, size_t);
   static Write real = next<Write>("write");
   Fault& f = fault();
+  if (fd == STDOUT_FILENO && is_step("stdout")) return failed(f.value);
   if (fd >= 0 && fd == f.file_fd) {
     ++f.writes;
     if (is_step("write")) return failed(f.value);
@@ -131,6 +149,14 @@ int close(int fd) {
   return real(fd);
 }
 
+int linkat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path, int flags) {
+  using LinkAt = int (*)(int, const char*, int, const char*, int);
+  static LinkAt real = next<LinkAt>("linkat");
+  Fault& f = fault();
+  if (f.file_fd >= 0 && new_dir_fd == f.dir_fd && is_step("link")) return failed(f.value);
+  return real(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
 int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) {
   using RenameAt = int (*)(int, const char*, int, const char*);
   static RenameAt real = next<RenameAt>("renameat");
@@ -140,3 +166,36 @@ int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* n
 }
 
 }  // extern "C"
+
+namespace {
+
+constexpr std::size_t kLargeAllocation = 64 * 1024;
+
+// Memory for new, or nullptr when the alloc fault says this one fails.
+void* allocate(std::size_t size) {
+  if (size >= kLargeAllocation && is_step("alloc") &&
+      __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED) >= fault().value) {
+    return nullptr;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocate_or_throw(std::size_t size) {
+  void* memory = allocate(size);
+  if (memory == nullptr) throw std::bad_alloc();
+  return memory;
+}
+
+}  // namespace
+
+// Every form of new and delete but the aligned ones, over malloc and free.
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }

@@ -1,8 +1,13 @@
-// The program's entry: banner, usage and the checks of the command line.
+// The checks of pav's command line, which open the log once it is named.
 #pragma once
 
-// Runs the program on its arguments and returns the exit status.
-int run_pav(int argc, char** argv);
+#include "app/console.h"
+#include "common/file_system.h"
+#include "log/open_log.h"
 
-// Prints the usage text.
-void print_usage();
+// Checks each argument in turn; the log's name follows its switch. Opens the
+// log as soon as it is named, so an argument behind the name is checked with
+// the log already open, and a failed first read of the log is told before
+// it. Returns the exit status, or -1 when the command line passed and log is
+// open.
+int read_arguments(int argc, char** argv, FileSystem& files, Console& console, OpenedLog& log);

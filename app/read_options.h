@@ -2,7 +2,7 @@
 // may run on.
 #pragma once
 
-#include "log/line_stream.h"
+#include "log/record_stream.h"
 
 // The thread count that a PAV_THREADS value asks for: a decimal integer from
 // 1; 0 when the value is missing or is no such integer.

@@ -1,29 +1,25 @@
 // The fixed order of the program's steps and the exit status they lead to.
+// Both output files are named and opened here.
 #include "app/run_sequence.h"
-
-#include <cstdio>
 
 #include "app/exit_status.h"
 #include "calls/call_merge.h"
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
-#include "common/month_names.h"
 #include "common/output_file.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "report/report.h"
 
 namespace {
 
 constexpr char kDataFileName[] = "pav.dat";
+constexpr char kReportFileName[] = "PAV.DLY";
 
-void print_period_summary(std::int16_t count, const Period& period) {
-  const Stamp& first = period.first;
-  const Stamp& last = period.last;
-  std::printf(
-      "There were %d outbound calls beginning %02d:%02d %s %d and ending %02d:%02d %s %d\n",
-      count, first.hour, first.minute, month_names[first.month], first.day, last.hour,
-      last.minute, month_names[last.month], last.day);
+// Prints the file's first failure, if any; true when there was none.
+bool told(Console& console, const IoResult& error) {
+  if (error) console.file_error(*error);
+  return !error;
 }
 
 enum class DataFile { kWritten, kNotSynced, kNotWritten };
@@ -31,34 +27,53 @@ enum class DataFile { kWritten, kNotSynced, kNotWritten };
 // Sorts and merges the table and writes its group heads to pav.dat. Says
 // whether the new pav.dat is in place, and whether its folder was synced
 // after; the error line of a failure is printed.
-DataFile write_merged_calls(CallRecord* table, std::int16_t count) {
-  std::printf("\nSorting calls \n");
+DataFile write_merged_calls(FileSystem& files, Console& console, CallRecord* table,
+                            std::int16_t count) {
+  console.sorting();
   sort_calls(table, count);
-  OutputFile data = open_output(kDataFileName);
-  if (!output_open(data)) return DataFile::kNotWritten;
+  OutputFile data = open_output(files, kDataFileName);
+  if (!told(console, data.error)) return DataFile::kNotWritten;
+  console.merging();
   const std::int16_t merged = merge_calls(table, count);
-  std::printf("Writing %d merged records\n", merged);
+  console.writing(merged);
   write_data_file(data, table, count);
-  if (close_output(data)) return DataFile::kWritten;
+  if (told(console, close_output(data))) return DataFile::kWritten;
   return data.in_place ? DataFile::kNotSynced : DataFile::kNotWritten;
+}
+
+// Writes PAV.DLY; false when it could not be opened or written (the error
+// line is printed).
+bool write_report_file(FileSystem& files, Console& console, const ExtractedCalls& calls) {
+  OutputFile report = open_output(files, kReportFileName);
+  if (!told(console, report.error)) return false;
+  write_report(report, calls.table.data(), calls.count, calls.period);
+  return told(console, close_output(report));
 }
 
 }  // namespace
 
-int run_sequence(OpenedLog log) {
-  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
-  const bool read_failed = log.lines->read_failed();
+ExtractedCalls read_calls(OpenedLog& log, Console& console) {
+  console.log_processing_begins();
+  ExtractedCalls calls = extract_calls(*log.lines);
+  if (calls.read_error) console.file_error(*calls.read_error);
+  if (calls.not_counted > 0) console.table_full(calls.not_counted);
+  console.log_processing_ends();
+  return calls;
+}
+
+int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
+  ExtractedCalls calls = read_calls(log, console);
   log.lines.reset();
   // Nothing is written from a log that could not be read to its end.
-  if (read_failed) return kExitFileFailed;
+  if (calls.read_error) return kExitFileFailed;
 
   DataFile data = DataFile::kWritten;
   if (calls.count > 0) {
-    print_period_summary(calls.count, calls.period);
-    data = write_merged_calls(calls.table.data(), calls.count);
+    console.period_summary(calls.count, calls.period);
+    data = write_merged_calls(files, console, calls.table.data(), calls.count);
     if (data == DataFile::kNotWritten) return kExitFileFailed;
   }
-  if (write_report(calls.table.data(), calls.count, calls.period) == 0) return kExitReportFailed;
+  if (!write_report_file(files, console, calls)) return kExitReportFailed;
   // A pav.dat in place whose folder could not be synced goes on to the
   // report like a written one, and then counts as a failure.
   if (data == DataFile::kNotSynced) return kExitFileFailed;

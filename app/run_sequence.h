@@ -2,7 +2,15 @@
 // merge, pav.dat and the report.
 #pragma once
 
+#include "app/console.h"
+#include "common/file_system.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 
+// Reads the rest of the log into its calls and tells the console what pav
+// tells of it: that log processing begins, a read error that ended it, a
+// full table, and that it ends.
+ExtractedCalls read_calls(OpenedLog& log, Console& console);
+
 // Runs every step on the open log, closes it, and returns the exit status.
-int run_sequence(OpenedLog log);
+int run_sequence(OpenedLog log, FileSystem& files, Console& console);

@@ -1,7 +1,6 @@
 // The merge of equal attempts into group heads.
 #include "calls/call_merge.h"
 
-#include <cstdio>
 
 #include "calls/clock.h"
 
@@ -25,7 +24,6 @@ void fold_into(CallRecord& head, const CallRecord& record) {
 }  // namespace
 
 std::int16_t merge_calls(CallRecord* table, std::int16_t n) {
-  std::printf("Merging calls\n");
   std::int16_t groups = n;
   CallRecord* head = table;
   for (std::int32_t current = 0; current < n; ++current) {

@@ -5,7 +5,7 @@
 
 #include "calls/call_record.h"
 
-// Prints "Merging calls", then folds every run of records equal in address,
+// Folds every run of records equal in address,
 // date of start and result into its first record, the head: the head counts
 // its group and sums the connect times (Connect) or the durations (results 2
 // to 7). Folded records stay in place with count 0. Returns the group count.

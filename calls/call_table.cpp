@@ -3,14 +3,11 @@
 
 #include <cassert>
 
+#include "calls/clock.h"
+
 namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
-
-std::int32_t clock_seconds(const Stamp& stamp) {
-  return std::int32_t{stamp.hour} * 3600 + std::int32_t{stamp.minute} * 60 +
-         std::int32_t{stamp.second};
-}
 
 }  // namespace
 

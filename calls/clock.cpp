@@ -9,6 +9,11 @@ std::uint16_t wrap16(unsigned value) { return static_cast<std::uint16_t>(value);
 
 }  // namespace
 
+std::int32_t clock_seconds(const Stamp& clock) {
+  return std::int32_t{clock.hour} * 3600 + std::int32_t{clock.minute} * 60 +
+         std::int32_t{clock.second};
+}
+
 void add_clock(Stamp& total, Stamp amount) {
   total.second = wrap16(total.second + amount.second);
   total.minute = wrap16(total.minute + amount.minute);

@@ -9,6 +9,10 @@
 // Room for the longest time text, "65535:65535:65535", and its terminator.
 inline constexpr int kTimeTextSize = 18;
 
+// The clock's hour, minute and second as seconds; at most 65535 * 3661,
+// which 32 bits hold.
+std::int32_t clock_seconds(const Stamp& clock);
+
 // Adds amount onto total with carries from seconds into minutes and from
 // minutes into hours, in unsigned 16 bits; month and day stay as they are.
 void add_clock(Stamp& total, Stamp amount);

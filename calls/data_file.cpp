@@ -82,7 +82,7 @@ CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]) {
 
 void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n) {
   std::uint8_t bytes[kCallRecordSize];
-  for (std::int32_t i = 0; i < n && !out.failed; ++i) {
+  for (std::int32_t i = 0; i < n && !out.error; ++i) {
     if (table[i].count == 0) continue;
     encode_call_record(table[i], bytes);
     write_output(out, bytes, sizeof bytes);

@@ -1,12 +1,8 @@
 // Reading and checking pav.dat; see dat_input.h.
 #include "export/dat_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "calls/data_file.h"
 #include "common/month_names.h"
@@ -16,11 +12,6 @@ namespace {
 
 // Large enough that a whole pav.dat takes a handful of reads.
 constexpr std::size_t kBlockSize = 64 * 1024;
-
-std::string system_error(const char* what, std::string_view name, int error_number) {
-  return "pav-export: " + std::string(what) + " " + std::string(name) + ": " +
-         std::strerror(error_number);
-}
 
 std::string length_error(std::string_view name, std::uint64_t bytes) {
   return "pav-export: " + std::string(name) + ": " + std::to_string(bytes) +
@@ -58,63 +49,50 @@ std::string input_display_name(const char* name) {
   return std::strcmp(name, "-") == 0 ? "standard input" : name;
 }
 
-DatReader::~DatReader() {
-  if (owns_fd_) ::close(fd_);
-}
-
-bool DatReader::open(const char* name, std::string& error) {
+std::optional<ExportError> DatReader::open(FileSystem& files, const char* name) {
   name_ = input_display_name(name);
-  if (std::strcmp(name, "-") == 0) {
-    fd_ = STDIN_FILENO;
-  } else {
-    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error = system_error("cannot open", name_, errno);
-      return false;
-    }
-    owns_fd_ = true;
+  Opened<InputFile> opened = files.open_for_reading(name);
+  if (opened.file == nullptr) {
+    return ExportError{IoError{IoOperation::kOpen, name_, opened.error_number}, {}};
   }
-  struct stat status {};
-  const bool regular = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  file_ = std::move(opened.file);
   // A regular file's length is known before its first record is read.
-  if (regular && status.st_size % kCallRecordSize != 0) {
-    error = length_error(name_, static_cast<std::uint64_t>(status.st_size));
-    return false;
+  if (file_->seekable() && file_->size_at_open() % kCallRecordSize != 0) {
+    return ExportError{{}, length_error(name_, static_cast<std::uint64_t>(file_->size_at_open()))};
   }
   block_.resize(kBlockSize);
-  return true;
+  return std::nullopt;
 }
 
-bool DatReader::fill(std::string& error) {
+bool DatReader::fill() {
   // Keep the start of a record cut by the end of the block.
   std::memmove(block_.data(), block_.data() + at_, end_ - at_);
   end_ -= at_;
   at_ = 0;
-  while (end_ < block_.size()) {
-    const ssize_t got = ::read(fd_, block_.data() + end_, block_.size() - end_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = system_error("cannot read", name_, errno);
-      return false;
-    }
-    if (got == 0) break;
-    end_ += static_cast<std::size_t>(got);
-    bytes_read_ += static_cast<std::uint64_t>(got);
-    if (end_ - at_ >= kCallRecordSize) break;
+  if (read_failed_) return false;
+  const ReadResult read = file_->read_next(block_.data() + end_, block_.size() - end_);
+  end_ += read.got;
+  bytes_read_ += read.got;
+  if (read.failed) {
+    error_ = ExportError{IoError{IoOperation::kRead, name_, read.error_number}, {}};
+    read_failed_ = true;
+    // The whole records read before the failure are given first.
+    return end_ - at_ >= kCallRecordSize;
   }
   return true;
 }
 
-DatStep DatReader::next(CallRecord& record, std::string& error) {
+DatStep DatReader::next(CallRecord& record) {
   if (end_ - at_ < kCallRecordSize) {
-    if (!fill(error)) return DatStep::kFault;
+    if (!fill()) return DatStep::kFault;
     if (end_ == 0) return DatStep::kEnd;
     if (end_ < kCallRecordSize) {
-      error = length_error(name_, bytes_read_);
+      error_ = ExportError{{}, length_error(name_, bytes_read_)};
       return DatStep::kFault;
     }
   }
-  if (!checked_record(block_.data() + at_, name_, records_read_, record, error)) {
+  if (std::string fault; !checked_record(block_.data() + at_, name_, records_read_, record, fault)) {
+    error_ = ExportError{{}, std::move(fault)};
     return DatStep::kFault;
   }
   at_ += kCallRecordSize;

@@ -4,11 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calls/call_record.h"
+#include "common/file_system.h"
+#include "export/export_error.h"
 
 enum class DatStep { kRecord, kEnd, kFault };
 
@@ -16,20 +20,17 @@ enum class DatStep { kRecord, kEnd, kFault };
 // lines name the file as input_display_name gives it.
 class DatReader {
  public:
-  DatReader() = default;
-  ~DatReader();
-  DatReader(const DatReader&) = delete;
-  DatReader& operator=(const DatReader&) = delete;
-
-  // Opens the file. False, with error set to "pav-export: cannot open NAME:
-  // REASON", or to the length line when a regular file's size is not a whole
-  // number of records.
-  bool open(const char* name, std::string& error);
+  // Opens the file. The error when it cannot be opened, or the length line
+  // when a regular file's size is not a whole number of records.
+  std::optional<ExportError> open(FileSystem& files, const char* name);
 
   // The next record, checked: kRecord with record set, kEnd after the last
-  // one, or kFault with error set to the line that says what is wrong (a bad
-  // record, a length that is not a whole number of records, a failed read).
-  DatStep next(CallRecord& record, std::string& error);
+  // one, or kFault with error() saying what is wrong (a bad record, a length
+  // that is not a whole number of records, a failed read).
+  DatStep next(CallRecord& record);
+
+  // What went wrong, once next() gave kFault.
+  const ExportError& error() const { return error_; }
 
   // The 30 bytes of the record the last kRecord step gave.
   std::string_view record_bytes() const {
@@ -37,10 +38,11 @@ class DatReader {
   }
 
  private:
-  bool fill(std::string& error);
+  bool fill();
 
-  int fd_ = -1;
-  bool owns_fd_ = false;
+  std::unique_ptr<InputFile> file_;
+  ExportError error_;
+  bool read_failed_ = false;  // error_ holds the failed read, told once the block is used
   std::string name_;            // as the messages show it
   std::vector<char> block_;
   std::size_t at_ = 0, end_ = 0;  // unread bytes of the block

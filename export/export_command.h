@@ -2,7 +2,9 @@
 // (0 done, 1 bad input or output, 2 bad command line).
 #pragma once
 
+#include "common/file_system.h"
 #include "export/record_formatter.h"
 
-// Runs pav-export on its arguments and returns the exit status.
-int run_export(int argc, char** argv);
+// Runs pav-export on its arguments, on the files given, and returns the exit
+// status.
+int run_export(int argc, char** argv, FileSystem& files);

@@ -11,6 +11,3 @@
 // connect time), for results 2 to 7 the duration. False for result 0, which
 // has no time.
 bool row_seconds(const CallRecord& record, std::int64_t& seconds);
-
-// The seconds of a stored clock: hour * 3600 + minute * 60 + second.
-std::int64_t clock_seconds(const Stamp& clock);

@@ -1,57 +1,40 @@
 // Writing the export; see output_target.h.
 #include "export/output_target.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
-std::string OutputTarget::failure(int error_number) const {
-  if (error_number == ENOMEM) return "pav-export: out of memory";
-  return "pav-export: cannot write " + (name_.empty() ? std::string("standard output") : name_) +
-         ": " + std::strerror(error_number);
+ExportError OutputTarget::failure(int error_number) const {
+  if (error_number == ENOMEM) return ExportError{{}, "pav-export: out of memory"};
+  return ExportError{
+      IoError{IoOperation::kWrite, name_.empty() ? std::string("standard output") : name_,
+              error_number},
+      {}};
 }
 
-bool OutputTarget::open(const std::string& name, std::string& error) {
+std::optional<ExportError> OutputTarget::open(const std::string& name) {
   name_ = is_standard_output(name) ? std::string() : name;
-  if (name_.empty()) return true;
-  if (const int failed = file_.open(name_.c_str()); failed != 0) {
-    error = failure(failed);
-    return false;
-  }
-  return true;
+  if (name_.empty()) return std::nullopt;
+  Opened<ReplacementFile> opened = files_.open_replacement(name_.c_str());
+  if (opened.file == nullptr) return failure(opened.error_number);
+  file_ = std::move(opened.file);
+  return std::nullopt;
 }
 
-bool OutputTarget::write(std::string_view bytes, std::string& error) {
-  if (!name_.empty()) {
-    if (const int failed = file_.write(bytes.data(), bytes.size()); failed != 0) {
-      error = failure(failed);
-      return false;
-    }
-    return true;
-  }
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      error = failure(errno);
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
+std::optional<ExportError> OutputTarget::write(std::string_view bytes) {
+  const int failed = file_ != nullptr ? file_->write(bytes.data(), bytes.size())
+                                      : files_.write_standard_output(bytes.data(), bytes.size());
+  if (failed != 0) return failure(failed);
+  return std::nullopt;
 }
 
-bool OutputTarget::commit(std::string& error) {
-  if (name_.empty()) return true;
-  if (const int failed = file_.commit(); failed != 0) {
-    error = failure(failed);
-    return false;
+std::optional<ExportError> OutputTarget::commit() {
+  if (file_ == nullptr) return std::nullopt;
+  if (const int failed = file_->commit(); failed != 0) return failure(failed);
+  if (const int failed = file_->folder_sync_error(); failed != 0) {
+    return ExportError{{}, "Error " + std::to_string(failed) + " syncing the folder of " + name_ +
+                               ": " + std::strerror(failed) + "\n"};
   }
-  if (const int failed = file_.folder_sync_error(); failed != 0) {
-    error = "Error " + std::to_string(failed) + " syncing the folder of " + name_ + ": " +
-            std::strerror(failed) + "\n";
-    return false;
-  }
-  return true;
+  return std::nullopt;
 }

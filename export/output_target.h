@@ -1,33 +1,37 @@
 // Where the export goes, as it is made: standard output, or a named file
-// that replaces its target only when complete (ReplacedFile).
+// that replaces its target only when complete.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/replaced_file.h"
+#include "common/file_system.h"
+#include "export/export_error.h"
 
 class OutputTarget {
  public:
+  explicit OutputTarget(FileSystem& files) : files_(files) {}
+
   // Names standard output: no name, or "-".
   static bool is_standard_output(std::string_view name) { return name.empty() || name == "-"; }
 
-  // Opens the target. False, with error set, when a named file cannot be
-  // opened.
-  bool open(const std::string& name, std::string& error);
+  // Opens the target; the error when a named file cannot be opened.
+  std::optional<ExportError> open(const std::string& name);
 
-  // Writes the bytes. False, with error set, when that fails.
-  bool write(std::string_view bytes, std::string& error);
+  // Writes the bytes; the error when that fails.
+  std::optional<ExportError> write(std::string_view bytes);
 
-  // Ends the output: flushes standard output, or puts the finished file in
-  // the place of its target. Without a call the target stays as it was.
-  // False, with error set, also when the new file is in place but its
-  // folder could not be synced after.
-  bool commit(std::string& error);
+  // Ends the output: puts the finished file in the place of its target.
+  // Without a call the target stays as it was. The error also when the new
+  // file is in place but its folder could not be synced after.
+  std::optional<ExportError> commit();
 
  private:
-  std::string failure(int error_number) const;
+  ExportError failure(int error_number) const;
 
+  FileSystem& files_;
   std::string name_;  // empty for standard output
-  ReplacedFile file_;
+  std::unique_ptr<ReplacementFile> file_;
 };

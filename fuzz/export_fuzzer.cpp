@@ -1,18 +1,19 @@
 // Fuzz target: any bytes as pav.dat through pav-export's own reader and every
-// format. The bytes are read as a file (the length checked at open) and, when
-// short, through a pipe (record by record as a stream is read): both give
+// format, on files held in memory. The bytes are read as a file (the length
+// checked at open) and, when short, as standard input (record by record as a
+// stream is read): both give
 // the same records and the same error line, and each input ends either in
 // one of the error lines for a file that is not a pav.dat, or in whole,
 // well-formed output in every format.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/memory_file_system.h"
 #include "export/dat_input.h"
 #include "export/record_formatter.h"
 #include "fuzz/fuzz_support.h"
@@ -47,34 +48,20 @@ struct Read {
   std::string error;  // empty when every record was read
 };
 
-Read read_all(const char* name) {
+Read read_all(FileSystem& files, const char* name) {
   Read read;
   DatReader reader;
-  if (!reader.open(name, read.error)) return read;
+  if (const std::optional<ExportError> error = reader.open(files, name)) {
+    read.error = error_line(*error);
+    return read;
+  }
   CallRecord record;
   DatStep step;
-  while ((step = reader.next(record, read.error)) == DatStep::kRecord) {
+  while ((step = reader.next(record)) == DatStep::kRecord) {
     read.records.push_back(record);
     read.raw += reader.record_bytes();
   }
-  if (step == DatStep::kEnd) read.error.clear();
-  return read;
-}
-
-// The bytes through a pipe as standard input.
-Read read_through_pipe(std::string_view bytes) {
-  int ends[2];
-  FUZZ_CHECK(::pipe(ends) == 0, "no pipe");
-  // The inputs are shorter than a pipe's buffer, so one write takes them all.
-  FUZZ_CHECK(::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()),
-             "the pipe took less than the input");
-  ::close(ends[1]);
-  const int saved_stdin = ::dup(STDIN_FILENO);
-  ::dup2(ends[0], STDIN_FILENO);
-  ::close(ends[0]);
-  Read read = read_all("-");
-  ::dup2(saved_stdin, STDIN_FILENO);
-  ::close(saved_stdin);
+  if (step == DatStep::kFault) read.error = error_line(reader.error());
   return read;
 }
 
@@ -110,11 +97,10 @@ void check_formats(const std::vector<CallRecord>& records) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool entered = (enter_private_folder("pav-export-fuzz"), true);
-  (void)entered;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  write_whole_file("fuzz.dat", bytes);
-  const Read file = read_all("fuzz.dat");
+  MemoryFileSystem files;
+  files.files["fuzz.dat"] = bytes;
+  const Read file = read_all(files, "fuzz.dat");
   FUZZ_CHECK(file.raw == bytes.substr(0, file.raw.size()), "the file gave other records");
   if (!file.error.empty()) {
     checked_error(file.error, "fuzz.dat");
@@ -124,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size <= 8192) {
     // A stream's length is not known ahead: it reads the records before a
     // cut, then says how long it was; otherwise it agrees with the file.
-    const Read stream = read_through_pipe(bytes);
+    files.standard_input = bytes;
+    const Read stream = read_all(files, "-");
     FUZZ_CHECK(stream.raw == bytes.substr(0, stream.raw.size()), "the stream gave other records");
     const std::string_view stream_error =
         stream.error.empty() ? "" : checked_error(stream.error, "standard input");

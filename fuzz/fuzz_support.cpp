@@ -67,9 +67,9 @@ std::string expand_input(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   constexpr std::size_t kHeader = 5;
   if (size <= kHeader || std::memcmp(bytes, "RPT:", 4) != 0) return std::string(bytes, size);
-  // Capped so that one run stays well inside the per-input time limit, yet
-  // past the log's first read block, so that pieces are cut across blocks.
-  constexpr std::size_t kMostBytes = 512u << 10;
+  // Capped so that an input costs a few milliseconds, yet reaches past the
+  // whole-log read's first blocks, so that pieces are cut across blocks.
+  constexpr std::size_t kMostBytes = 64u << 10;
   const std::string_view unit(bytes + kHeader, size - kHeader);
   std::size_t times = 16u * data[4];
   if (unit.size() * times > kMostBytes) times = kMostBytes / unit.size();

@@ -25,6 +25,6 @@ void write_whole_file(const char* name, const std::string& bytes);
 bool file_exists(const char* name);
 
 // The input as a log. An input that begins with "RPT:" and a byte k stands for
-// the rest of it repeated 16 * k times (at most 512 KiB in all), so that short
+// the rest of it repeated 16 * k times (at most 64 KiB in all), so that short
 // inputs can reach thousands of attempts.
 std::string expand_input(const std::uint8_t* data, std::size_t size);

@@ -1,8 +1,7 @@
-// Fuzz target: any bytes as the log of a whole run of pav, in a private
-// temporary folder, with the invariants of its exit status, pav.dat and
-// PAV.DLY checked after every run.
-#include <unistd.h>
-
+// Fuzz target: any bytes as the log of a whole run of pav, on files held in
+// memory, with the invariants of its exit status, pav.dat and PAV.DLY checked
+// after every run.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.h"
+#include "app/console.h"
+#include "app/run_pav.h"
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
+#include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
+#include "attempts/extraction.h"
 #include "log/compression.h"
-#include "log/extraction.h"
 #include "log/open_log.h"
 
 namespace {
@@ -43,13 +44,13 @@ CallRecord decoded_for_sorting(const std::string& bytes, std::size_t at) {
   return record;
 }
 
-void check_data_file(long attempts) {
-  const std::string data = read_whole_file("pav.dat");
+void check_data_file(const MemoryFileSystem& files, long attempts) {
   if (attempts == 0) {
-    FUZZ_CHECK(!file_exists("pav.dat"), "pav.dat written although no attempt was found");
+    FUZZ_CHECK(!files.has("pav.dat"), "pav.dat written although no attempt was found");
     return;
   }
-  FUZZ_CHECK(file_exists("pav.dat"), "no pav.dat although attempts were found");
+  FUZZ_CHECK(files.has("pav.dat"), "no pav.dat although attempts were found");
+  const std::string& data = files.files.at("pav.dat");
   FUZZ_CHECK(data.size() % kRecordSize == 0, "pav.dat is not a whole number of records");
   long counted = 0;
   char previous_key[kSortKeySize] = "";
@@ -67,9 +68,9 @@ void check_data_file(long attempts) {
   FUZZ_CHECK(counted == attempts, "the counts of pav.dat do not add up to the attempts");
 }
 
-void check_report() {
-  FUZZ_CHECK(file_exists("PAV.DLY"), "no PAV.DLY");
-  const std::string report = read_whole_file("PAV.DLY");
+void check_report(const MemoryFileSystem& files) {
+  FUZZ_CHECK(files.has("PAV.DLY"), "no PAV.DLY");
+  const std::string& report = files.files.at("PAV.DLY");
   FUZZ_CHECK(!report.empty() && report.back() == '\n', "PAV.DLY does not end in a line end");
   bool in_table = false;
   std::string_view last_line;
@@ -100,81 +101,94 @@ bool same_call(const CallRecord& a, const CallRecord& b) {
 // The most chunks a log is cut into.
 constexpr std::size_t kMostChunks = 400;
 
+// The most chunks the pool splits a log into.
+constexpr std::size_t kMostPoolChunks = 12;
+
+// A log at least this long always goes through the pool as well.
+constexpr std::size_t kPoolAlways = 16 * 1024;
+
 // A chunk larger than any input: the whole log in one.
 constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 
-// Extracts the calls; read_failed tells whether the read failed, which only
-// a compressed log's damaged data may make it do, with EBADMSG.
-ExtractedCalls extract_from(const char* name, ReadOptions options, bool& read_failed) {
-  OpenedLog log = open_log(name, options);
-  FUZZ_CHECK(log.lines != nullptr, "the log written just now does not open");
-  ExtractedCalls calls = extract_calls(*log.lines, log.first_stamp);
-  read_failed = log.lines->read_failed();
-  FUZZ_CHECK(log.lines->reached_end() || (read_failed && log.lines->error_number() == EBADMSG),
-             "a log in a private folder was not read to its end");
+// The calls found in the log. Only a compressed log's damaged data may fail
+// the read, with EBADMSG; then every reading of it fails.
+ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
+  OpenedLog log = open_log(files, name, options);
+  FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
+  ExtractedCalls calls = extract_calls(*log.lines);
+  const bool compressed = compression_of(files.files[name]) != Compression::kNone;
+  FUZZ_CHECK(log.lines->reached_end() ||
+                 (compressed && log.lines->read_failed() && log.lines->error_number() == EBADMSG),
+             "a log in memory was not read to its end");
   return calls;
+}
+
+// Reading the log in chunks gives what reading it whole gave.
+void check_same_calls(const ExtractedCalls& whole, const ExtractedCalls& cut) {
+  FUZZ_CHECK(cut.count == whole.count && cut.not_counted == whole.not_counted,
+             "chunks give another count");
+  FUZZ_CHECK(cut.table.size() == whole.table.size(), "chunks give another table");
+  for (std::size_t i = 0; i < whole.table.size(); ++i) {
+    FUZZ_CHECK(same_call(cut.table[i], whole.table[i]), "chunks give other records");
+  }
+  FUZZ_CHECK(same_stamp(cut.period.first, whole.period.first) &&
+                 same_stamp(cut.period.last, whole.period.last),
+             "chunks give another period");
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  enter_private_folder("pav-fuzz-run");
-  // The console is not checked here; keep it off the fuzzer's output.
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
-  return 0;
-}
+// The console is not checked here.
+class NoSink final : public ConsoleSink {
+ public:
+  void write(std::string_view) override {}
+};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string log_bytes = expand_input(data, size);
-  write_whole_file("fuzz.log", log_bytes);
-  std::remove("pav.dat");
-  std::remove("PAV.DLY");
+  MemoryFileSystem files;
+  const std::string& log_bytes = files.files["fuzz.log"] = expand_input(data, size);
   // What the extraction finds, told apart from what the run then writes,
   // with the log read as one chunk on one thread.
-  bool read_failed = false;
-  const ExtractedCalls calls =
-      extract_from("fuzz.log", ReadOptions{1, kWholeLog, 64 * 1024, 1}, read_failed);
-  FUZZ_CHECK(!read_failed || compression_of(log_bytes) != Compression::kNone,
-             "a log that is not compressed failed to be read");
-  // Cut into tiny chunks, read in tiny blocks by several threads, the log
-  // must give the very same. A long log gets chunks of a few hundredths of
-  // it, so that one input stays well inside the time limit.
+  const ExtractedCalls calls = extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, 16 * 1024, 1});
+  // Cut into tiny chunks read in tiny blocks on one thread, and into a few
+  // chunks split by a pool of three threads, the log must give the very
+  // same. Tiny chunks try every cut of a line; the pool's few keep its
+  // handovers cheap. A long log gets
+  // chunks of a few hundredths of it, so that one input stays well inside the
+  // time limit.
   std::size_t chunk = 1 + size % 61;
   if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
   const std::size_t block = chunk <= 61 ? 1 + size % 7 : 0;
-  bool cut_read_failed = false;
-  const ExtractedCalls cut = extract_from("fuzz.log", ReadOptions{3, chunk, block, 1}, cut_read_failed);
-  FUZZ_CHECK(cut_read_failed == read_failed, "chunks fail the read otherwise");
-  FUZZ_CHECK(cut.count == calls.count && cut.not_counted == calls.not_counted,
-             "chunks give another count");
-  FUZZ_CHECK(cut.table.size() == calls.table.size(), "chunks give another table");
-  for (std::size_t i = 0; i < calls.table.size(); ++i) {
-    FUZZ_CHECK(same_call(cut.table[i], calls.table[i]), "chunks give other records");
+  check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{1, chunk, block, 1}));
+  // Starting the pool's threads costs more than the rest of a short input's
+  // run, so a short log goes through the pool only for one size in four.
+  if (size % 4 == 0 || log_bytes.size() >= kPoolAlways) {
+    const std::size_t pool_chunk = std::max(chunk, log_bytes.size() / kMostPoolChunks + 1);
+    check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, block, 1}));
   }
-  FUZZ_CHECK(same_stamp(cut.period.first, calls.period.first) &&
-                 same_stamp(cut.period.last, calls.period.last),
-             "chunks give another period");
 
   char program[] = "pav";
   char log_switch[] = "-l";
   char log_name[] = "fuzz.log";
   char* argv[] = {program, log_switch, log_name, nullptr};
-  const int status = run_pav(3, argv);
-  std::fflush(stdout);
+  NoSink no_sink;
+  Console console(no_sink);
+  const int status = run_pav(3, argv, files, console);
 
   // Damaged compressed data is a read error: status 3, and no file written.
-  if (read_failed) {
+  if (calls.read_error) {
     FUZZ_CHECK(status == 3, "a read error does not end with status 3");
-    FUZZ_CHECK(!file_exists("pav.dat") && !file_exists("PAV.DLY"), "a read error wrote a file");
+    FUZZ_CHECK(files.files.count("pav.dat") == 0 && files.files.count("PAV.DLY") == 0,
+               "a read error wrote a file");
     return 0;
   }
-  // A good private folder gives no read or write error, so 3 is a finding.
+  // Files in memory give no read or write error, so 3 is a finding.
   FUZZ_CHECK(status == 0 || status == 4, "exit status is neither 0 nor 4");
   FUZZ_CHECK((status == 4) == (calls.not_counted > 0), "status 4 without a full table, or none");
   const long attempts = calls.count;
   FUZZ_CHECK(calls.not_counted == 0 || attempts == kCallTableLimit,
              "attempts were dropped before the table was full");
-  check_data_file(attempts);
-  check_report();
+  check_data_file(files, attempts);
+  check_report(files);
   return 0;
 }

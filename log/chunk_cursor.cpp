@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstring>
 
-ChunkCursor::ChunkCursor(const LogFile& file, off_t start, off_t limit, char* buffer,
+ChunkCursor::ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t limit, char* buffer,
                          std::size_t block)
     : file_(&file), buffer_(buffer), block_(block), data_(buffer + kPieceMax), limit_(limit),
       ends_log_(true) {
@@ -17,7 +17,7 @@ ChunkCursor::ChunkCursor(const LogFile& file, off_t start, off_t limit, char* bu
 ChunkCursor::ChunkCursor(std::string_view bytes, bool ends_log)
     : data_(bytes.data()),
       end_(bytes.size()),
-      next_offset_(static_cast<off_t>(bytes.size())),
+      next_offset_(static_cast<std::int64_t>(bytes.size())),
       file_ended_(true),
       ends_log_(ends_log) {}
 
@@ -36,7 +36,7 @@ bool ChunkCursor::refill() {
   data_ = front;
   begin_ = 0;
   end_ = kept + result.got;
-  next_offset_ += static_cast<off_t>(result.got);
+  next_offset_ += static_cast<std::int64_t>(result.got);
   if (result.failed) {
     fail(result.error_number);
     return false;
@@ -51,9 +51,9 @@ void ChunkCursor::skip_to_line_start() {
   // it is read once, by the chunk it begins in.
   for (;;) {
     if (!refill()) return;
-    const off_t first = next_offset_ - static_cast<off_t>(end_);  // the offset of data_[0]
+    const std::int64_t first = next_offset_ - static_cast<std::int64_t>(end_);  // the offset of data_[0]
     std::size_t searched = end_;
-    if (limit_ != kToTheEnd && limit_ - 1 - first < static_cast<off_t>(searched)) {
+    if (limit_ != kToTheEnd && limit_ - 1 - first < static_cast<std::int64_t>(searched)) {
       searched = static_cast<std::size_t>(limit_ - 1 - first);
     }
     const void* line_feed = std::memchr(data_, '\n', searched);

@@ -4,7 +4,6 @@
 // be cut on its own.
 #pragma once
 
-#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +15,7 @@
 enum class PieceStatus { kPiece, kEnd, kError };
 
 // No chunk limit: the chunk runs to the end of the file.
-inline constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+inline constexpr std::int64_t kToTheEnd = std::numeric_limits<std::int64_t>::max();
 
 class ChunkCursor {
  public:
@@ -24,7 +23,7 @@ class ChunkCursor {
   // at or after offset start - 1 (at 0 for start 0) and ends just after the
   // first line feed at or after offset limit - 1, or at the end of the file.
   // Reads block bytes at a time into buffer, which holds kPieceMax + block.
-  ChunkCursor(const LogFile& file, off_t start, off_t limit, char* buffer, std::size_t block);
+  ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t limit, char* buffer, std::size_t block);
 
   // A chunk already in memory: bytes ends at a piece's end, and ends_log
   // tells whether the log ended right behind it.
@@ -36,14 +35,6 @@ class ChunkCursor {
   // dropped); kError once a read failed. The view stays valid until the next
   // call.
   PieceStatus read_piece(std::string_view& piece);
-
-  // The unread bytes already buffered, at most kPieceMax of them: the front
-  // of the next piece, or all of it. Empty once the chunk is cut.
-  std::string_view buffered_bytes() const {
-    if (state_ != State::kCutting || past_limit()) return {};
-    const std::size_t available = end_ - begin_;
-    return {data_ + begin_, available < kPieceMax ? available : kPieceMax};
-  }
 
   // The unread bytes already buffered, all of them, for taking whole lines
   // straight from them, and how many of their first bytes a line may begin
@@ -57,7 +48,7 @@ class ChunkCursor {
     if (state_ != State::kCutting || !at_line_start_) return {};
     const std::string_view bytes(data_ + begin_, end_ - begin_);
     if (limit_ == kToTheEnd) return {bytes, bytes.size()};
-    const off_t here = position();
+    const std::int64_t here = position();
     if (here >= limit_) return {};
     const auto before_limit = static_cast<std::uint64_t>(limit_ - here);
     return {bytes, before_limit < bytes.size() ? static_cast<std::size_t>(before_limit) : bytes.size()};
@@ -82,7 +73,7 @@ class ChunkCursor {
   enum class State { kCutting, kChunkDone, kLogEnd, kFailed };
 
   // The file offset of the first unread byte.
-  off_t position() const { return next_offset_ - static_cast<off_t>(end_ - begin_); }
+  std::int64_t position() const { return next_offset_ - static_cast<std::int64_t>(end_ - begin_); }
 
   // True once the chunk's last piece, the one that ends in the first line
   // feed at or after limit - 1, has been taken.
@@ -103,8 +94,8 @@ class ChunkCursor {
   const char* data_ = nullptr;  // the buffered bytes, behind the kept ones
   std::size_t begin_ = 0;       // first unread byte of data_
   std::size_t end_ = 0;         // one past the last byte read into data_
-  off_t next_offset_ = 0;       // the file offset of data_[end_]
-  off_t limit_ = kToTheEnd;
+  std::int64_t next_offset_ = 0;       // the file offset of data_[end_]
+  std::int64_t limit_ = kToTheEnd;
   bool at_line_start_ = true;   // the last piece ended in a line feed
   bool file_ended_ = false;     // a read ran into the end of the file
   bool ends_log_ = false;       // the end of the data is the end of the log

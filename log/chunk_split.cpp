@@ -21,7 +21,7 @@ class RecordFolder {
 
   void add(const LineRecord& record) {
     take_pending_stamp();
-    if (record.kind != LineKind::kPlain) {
+    if (record.kind != LineKind::kStampOnly) {
       fold_ = false;
     } else if (fold_) {
       records_.back().stamp = record.stamp;

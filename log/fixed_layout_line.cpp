@@ -163,28 +163,6 @@ void copy_first_runs(const char* text, char* out) {
   }
 }
 
-// Copies the bytes of [text, end) up to the first one below 0x0E into out and
-// returns how many it copied. Copies sixteen bytes at a time, so out may also
-// receive bytes of the runs that held the stop, but never one past end.
-std::size_t copy_to_byte_below_0x0e(const char* text, const char* end, char* out) {
-  const std::size_t size = static_cast<std::size_t>(end - text);
-  std::size_t at = 0;
-  if (size >= kFirstRuns * kLaneCount) {
-    copy_first_runs(text, out);
-    const std::uint64_t stops = first_runs_stops(text);
-    if (stops != 0) return static_cast<std::size_t>(std::countr_zero(stops));
-    at = kFirstRuns * kLaneCount;
-  }
-  for (; size - at >= kLaneCount; at += kLaneCount) {
-    const Lanes bytes = load_lanes(text + at);
-    store_lanes(out + at, bytes);
-    const std::size_t found = first_lane_set(bytes < every_lane(kFirstPlainByte));
-    if (found < kLaneCount) return at + found;
-  }
-  for (; at < size && static_cast<unsigned char>(text[at]) >= kFirstPlainByte; ++at) out[at] = text[at];
-  return at;
-}
-
 // The date and clock at their fixed places.
 Stamp stamp_at(const char* p) {
   // "DD Mon H": the day's two digits in bytes 0 and 1, the month's letters
@@ -326,21 +304,4 @@ bool parse_fixed_layout_line(std::string_view piece, LogLine& line) {
   while (text < end && (*text == '\r' || *text == '\t')) ++text;
   set_message(line, text, message_length(text, end));
   return true;
-}
-
-std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line) {
-  const char* p = bytes.data();
-  const std::size_t limit = bytes.size() < kPieceMax ? bytes.size() : kPieceMax;
-  // A line feed as the mark would end the piece right there.
-  if (limit <= kMessageStart || p[0] == '\n' || !has_fixed_layout(p)) return 0;
-  // The message is the text up to the first byte below 0x0E: the line's end
-  // when that is CR LF or a bare LF; anything else is left to the tokenizer.
-  // It is copied while it is searched.
-  const std::size_t length = copy_to_byte_below_0x0e(p + kMessageStart, p + limit, line.message);
-  const LineEnd end = line_end_at_stop(p, length, limit);
-  if (end.size == 0) return 0;
-  line.message[length] = p[kMessageStart + length];  // a bare line feed it keeps
-  fill_stamp(p, line);
-  end_message(line, end.message_length);
-  return end.size;
 }

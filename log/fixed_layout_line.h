@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "common/stamp.h"
 #include "log/log_line.h"
@@ -15,14 +16,6 @@
 // false, with line untouched, for any other piece. Sets mark, stamp and
 // message, not the address of a "Processing node" line.
 bool parse_fixed_layout_line(std::string_view piece, LogLine& line);
-
-// Reads the next piece straight from the bytes the log has buffered, when it
-// is a line that parse_fixed_layout_line takes and that ends in CR LF or a
-// bare LF with no other byte below 0x0E in its message: splits it into line
-// as parse_fixed_layout_line would and returns its size, the size read_piece
-// would give it. Returns 0 for anything else, with only line's message text
-// perhaps overwritten.
-std::size_t parse_fixed_layout_piece(std::string_view bytes, LogLine& line);
 
 // How many bytes of [text, end) come before the first carriage return, tab or
 // zero byte, where a message stops.
@@ -42,8 +35,7 @@ enum class LineClass : std::uint8_t {
   kOther,        // a tagged line for the reader to split
 };
 
-// Small enough to come back in registers: the search for the next line
-// waits for its size.
+// What the search for the next line found; the split waits for its size.
 struct WholeLine {
   LineClass kind = LineClass::kOther;
   // kPlain and kFixedLayout: the bytes of the message from its fixed start,
@@ -51,6 +43,9 @@ struct WholeLine {
   std::uint8_t message_length = 0;
   std::uint16_t size = 0;  // with its line feed, 255 at most; 0 for no whole line
 };
+// Four bytes, trivially copied: the 64-bit calling conventions return it in
+// a register.
+static_assert(sizeof(WholeLine) <= 8 && std::is_trivially_copyable_v<WholeLine>);
 
 // The line at p, when it is wholly in [p, end) and one piece: 255 bytes at
 // most, its line feed last. Else size 0: a longer line, or one whose end is

@@ -11,7 +11,7 @@
 
 // How a message moves the extraction.
 enum class LineKind : std::uint8_t {
-  kPlain,           // only its stamp counts: it names no outcome and changes no attempt
+  kStampOnly,       // only its stamp counts: it names no outcome and changes no attempt
   kProcessingNode,  // "Processing node": an attempt to the address begins
   kEndOfAttempt,    // "End of connection attempt"
   kRing,            // "Ring ", in either case: ends an open attempt, else plain

@@ -1,17 +1,15 @@
-// LogFile: the open log as a file descriptor, read either at given offsets
-// (a regular file, which threads may read side by side) or in order (a pipe,
-// a terminal, a directory).
+// LogFile: the open log, read either at given offsets (a regular file, which
+// threads may read side by side) or in order (a pipe, a terminal, a
+// directory), through the file system's InputFile; tests may make it fail at
+// a chosen byte.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
+#include "common/file_system.h"
 #include "log/stream_source.h"
-
-// Offsets into a log can pass 2 GiB.
-static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;
@@ -19,30 +17,30 @@ inline constexpr std::size_t kPieceMax = 255;
 // A read failure at a chosen byte, for tests: every read that would take the
 // byte at offset fails with error_number. Offset -1 means no failure.
 struct ReadFault {
-  off_t offset = -1;
+  std::int64_t offset = -1;
   int error_number = 0;
 };
 
 class LogFile final : public StreamSource {
  public:
-  // Opens the named file for reading, standard input for "-"; nullptr with
-  // errno set when it cannot be opened.
-  static std::unique_ptr<LogFile> open(const char* name, ReadFault fault = {});
+  explicit LogFile(std::unique_ptr<InputFile> file, ReadFault fault = {})
+      : file_(std::move(file)), fault_(fault) {}
 
-  ~LogFile() override;
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
+  // Opens the named file for reading, standard input for "-"; nullptr with
+  // error_number set when it cannot be opened.
+  static std::unique_ptr<LogFile> open(FileSystem& files, const char* name, int& error_number,
+                                       ReadFault fault = {});
 
   // True for a regular file, which read_at can read anywhere; false for a
   // stream, which only read_next can read.
-  bool seekable() const { return seekable_; }
+  bool seekable() const { return file_->seekable(); }
 
   // The size the file had when it was opened; 0 for a stream.
-  off_t size_at_open() const { return size_at_open_; }
+  std::int64_t size_at_open() const { return file_->size_at_open(); }
 
   // Fills the buffer from the offset on, as far as the file reaches.
   // Safe to call from several threads at once.
-  ReadResult read_at(off_t offset, char* buffer, std::size_t size) const;
+  ReadResult read_at(std::int64_t offset, char* buffer, std::size_t size) const;
 
   // Fills the buffer with the next bytes of a stream, as far as it reaches.
   // One thread at a time.
@@ -55,18 +53,15 @@ class LogFile final : public StreamSource {
   static constexpr std::size_t kFrontMax = 8;
 
  private:
-  LogFile(int descriptor, bool seekable, off_t size, ReadFault fault);
-
   // The next bytes read from the stream itself.
   ReadResult read_stream(char* buffer, std::size_t size);
 
   // The bytes of [offset, offset + size) that may be read before the fault.
-  std::size_t before_fault(off_t offset, std::size_t size) const;
+  std::size_t before_fault(std::int64_t offset, std::size_t size) const;
 
-  int descriptor_;
-  bool seekable_;
-  off_t size_at_open_;
-  off_t stream_offset_ = 0;  // bytes read_next has given so far
+  std::unique_ptr<InputFile> file_;
+  ReadFault fault_;
+  std::int64_t stream_offset_ = 0;  // bytes read_next has given so far
   // A stream's first bytes, read by peek_front, still to be given, and what
   // their read met.
   char front_[kFrontMax] = {};
@@ -74,5 +69,4 @@ class LogFile final : public StreamSource {
   std::size_t front_size_ = 0;
   ReadResult front_read_;
   bool front_pending_ = false;
-  ReadFault fault_;
 };

@@ -99,46 +99,12 @@ void parse_whole_line(const char* p, const WholeLine& whole, LogLine& line) {
   }
 }
 
-namespace {
-
-// Takes the next piece into line when it is a well-formed tagged line, split
-// straight from the buffered bytes. Inlined into the reader's loop, which
-// runs once for nearly every line of the log.
-[[gnu::always_inline]] inline bool take_fixed_layout_line(ChunkCursor& chunk, LogLine& line) {
-  const std::size_t size = parse_fixed_layout_piece(chunk.buffered_bytes(), line);
-  if (size == 0) return false;
-  chunk.take_buffered(size);
-  finish_line(line);
-  return true;
-}
-
-enum class OtherPiece { kTaggedLine, kUntagged, kNoLine };
-
-// Cuts the next piece the general way: a piece the fast path does not take.
-// Splits it into line when it is tagged; kNoLine at the end of the chunk or
-// after a read error.
-OtherPiece read_other_piece(ChunkCursor& chunk, LogLine& line) {
-  std::string_view piece;
-  if (chunk.read_piece(piece) != PieceStatus::kPiece) return OtherPiece::kNoLine;
-  if (!is_tagged(piece.data(), piece.size())) return OtherPiece::kUntagged;
-  parse_log_line(piece, line);
-  return OtherPiece::kTaggedLine;
-}
-
-}  // namespace
-
 bool read_tagged_line(ChunkCursor& chunk, LogLine& line) {
-  // Nearly every line is a well-formed tagged one; any other piece is cut
-  // and split the general way, after which the fast path is tried again.
-  for (;;) {
-    if (take_fixed_layout_line(chunk, line)) return true;
-    switch (read_other_piece(chunk, line)) {
-      case OtherPiece::kTaggedLine:
-        return true;
-      case OtherPiece::kNoLine:
-        return false;
-      case OtherPiece::kUntagged:
-        break;
-    }
+  std::string_view piece;
+  while (chunk.read_piece(piece) == PieceStatus::kPiece) {
+    if (!is_tagged(piece.data(), piece.size())) continue;
+    parse_log_line(piece, line);
+    return true;
   }
+  return false;
 }

@@ -1,25 +1,22 @@
-// Opening the log: its stream of line records, and the stamp of its first
-// tagged line, which opening consumes.
+// Opening the log: its stream of line records, its first read made, so
+// that a log that cannot be read says so when it is opened.
 #pragma once
 
 #include <memory>
 
+#include "common/file_system.h"
+#include "common/io_error.h"
 #include "common/stamp.h"
-#include "log/line_stream.h"
+#include "log/record_stream.h"
 #include "log/log_file.h"
 
 struct OpenedLog {
-  std::unique_ptr<LineStream> lines;  // nullptr when the log could not be opened
-  Stamp first_stamp{};                // all zero when the log has no tagged line
+  std::unique_ptr<RecordStream> lines;  // nullptr when the log could not be opened
+  IoResult error;  // why it could not be opened, or the failure of the first read
 };
 
-// Opens the log and consumes its first tagged line for its stamp. Prints
-// "Error %d opening %s: %s" and returns no lines when it cannot be opened;
-// prints the read error when the first read fails.
-OpenedLog open_log(const char* name, ReadOptions options = {}, ReadFault fault = {});
-
-// Prints "fgets error (%d): %s" for the read error that ended the lines.
-void print_read_error(const LineStream& lines);
-
-// Prints "fgets error (%d): %s" for a read that failed with the errno.
-void print_read_failure(int error_number);
+// Opens the log and makes its first read, taking no record. Returns no
+// lines and an open error when it cannot be opened; the lines and a read
+// error when the first read fails.
+OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {},
+                   ReadFault fault = {});

@@ -4,13 +4,8 @@
 
 #include <cstddef>
 
-// What one read gave: its bytes, and whether it met the end or failed.
-struct ReadResult {
-  std::size_t got = 0;     // bytes read, also before a failure
-  bool at_end = false;     // the end of the file came before the buffer was full
-  bool failed = false;     // a read failed; got counts the bytes before it
-  int error_number = 0;    // errno of the failed read
-};
+#include "common/file_system.h"
+
 
 class StreamSource {
  public:

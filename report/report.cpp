@@ -148,9 +148,8 @@ void write_period_totals(OutputFile& report, const std::int32_t* counts,
   write_report_line(report, report_layout[kBottomBorder]);
 }
 
-int write_report(const CallRecord* table, std::int16_t n, const Period& period) {
-  OutputFile report = open_output("PAV.DLY");
-  if (!output_open(report)) return 0;
+void write_report(OutputFile& report, const CallRecord* table, std::int16_t n,
+                  const Period& period) {
   write_report_line(report, kTitleLine);
   write_period_line(report, period);
   for (int i = 0; i < kHeadingLineCount; ++i) write_report_line(report, report_layout[i]);
@@ -160,5 +159,4 @@ int write_report(const CallRecord* table, std::int16_t n, const Period& period) 
   close_node(report, totals);
   write_period_totals(report, totals.period_counts, totals.period_seconds,
                       totals.period_connect_time, kResultTypeCount);
-  return close_output(report) ? 1 : 0;
 }

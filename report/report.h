@@ -7,10 +7,10 @@
 #include "common/output_file.h"
 #include "common/stamp.h"
 
-// Writes PAV.DLY in the current directory for the period from the first n
-// records of the sorted, merged table. Returns 1 when written, 0 when it
-// cannot be created or a write to it failed.
-int write_report(const CallRecord* table, std::int16_t n, const Period& period);
+// Writes the report for the period from the first n records of the sorted,
+// merged table into the open output; a failed write is kept in it.
+void write_report(OutputFile& report, const CallRecord* table, std::int16_t n,
+                  const Period& period);
 
 // The summed counts of first and the records behind it, up to end or the
 // first record of another address.

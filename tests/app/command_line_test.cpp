@@ -23,7 +23,7 @@ constexpr char kHelpNotesAfterFormats[] =
     "  5  pav.dat was written, but PAV.DLY could not be\n"
     "  6  both files were written, but standard output could not be\n"
     "\n"
-    "PAV_THREADS caps the threads that read the log (one per core, at most 16).\n"
+    "PAV_THREADS sets the threads that read the log, at most 16 (unset: one per core).\n"
     "\n"
     "See pav(1).\n";
 

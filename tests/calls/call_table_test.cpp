@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/posix_file_system.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
 #include "support/call_text.h"
@@ -90,9 +91,10 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
   }
   ScratchDir dir;
   const std::string name = (dir.path / "pav.dat").string();
-  OutputFile out = open_output(name.c_str());
+  PosixFileSystem files;
+  OutputFile out = open_output(files, name.c_str());
   write_data_file(out, table, 5);
-  EXPECT_TRUE(close_output(out));
+  EXPECT_FALSE(close_output(out));
   const std::string bytes = read_file(name);
   ASSERT_EQ(bytes.size(), 60u);
   EXPECT_EQ(bytes[4], 0);   // node of the first head

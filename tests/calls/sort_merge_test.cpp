@@ -94,7 +94,7 @@ std::vector<std::string> merged(std::vector<CallRecord> table, int* groups) {
   const std::string out = printed_by([&] {
     *groups = merge_calls(table.data(), static_cast<std::int16_t>(table.size()));
   });
-  EXPECT_EQ(out, "Merging calls\n");
+  EXPECT_EQ(out, "");  // the console is app's: merging prints nothing
   std::vector<std::string> texts;
   for (const CallRecord& record : table) texts.push_back(call_text(record));
   return texts;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/posix_file_system.h"
 #include "log/compression.h"
 #include "log/decompressed_stream.h"
 #include "log/log_file.h"
@@ -50,7 +51,9 @@ struct Drained {
 
 Drained drain(const std::filesystem::path& file, const Way& way, std::size_t size,
               ReadFault fault = {}, bool own_thread = true) {
-  std::unique_ptr<LogFile> log = LogFile::open(file.c_str(), fault);
+  PosixFileSystem files;
+  int error_number = 0;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number, fault);
   DecompressedStream stream(std::move(log), way.format, way.gzip, own_thread);
   Drained drained;
   std::string buffer(size, '\0');

@@ -45,28 +45,6 @@ void expect_same_line(const std::string& piece, bool fast, bool taken) {
   EXPECT_EQ(std::memcmp(&common.stamp, &general.stamp, sizeof(Stamp)), 0);
   EXPECT_EQ(common.zone, general.zone);
   EXPECT_EQ(std::string(common.message), std::string(general.message));
-
-  // Taken straight from the read buffer, alone or with a short or a long next
-  // line behind it (so that the message is searched both in the runs that
-  // fit before the buffer's end and in the first runs taken together), the
-  // piece is taken when the table says so, and split the same way at the
-  // same size; else it is left to the reader.
-  if (piece.empty() || piece.back() != '\n') {
-    EXPECT_FALSE(taken) << "the table takes a piece without its line end";
-    return;
-  }
-  const std::string next_lines[] = {"", "+ 05 Mar 08:00:06 BINK next\r\n",
-                                    "+ 05 Mar 08:00:06 BINK " + std::string(200, 'n') + "\r\n"};
-  for (const std::string& next : next_lines) {
-    LogLine direct{};
-    const std::size_t size = parse_fixed_layout_piece(piece + next, direct);
-    EXPECT_EQ(size != 0, taken) << (taken ? "declined" : "taken") << " with "
-                                << next.size() << " bytes behind it";
-    if (size == 0) continue;
-    EXPECT_EQ(size, piece.size());
-    EXPECT_EQ(std::string(direct.message), std::string(general.message));
-    EXPECT_EQ(std::memcmp(&direct.stamp, &general.stamp, sizeof(Stamp)), 0);
-  }
 }
 
 class FixedLayoutLine : public testing::TestWithParam<PieceCase> {};
@@ -116,21 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         PieceCase{"ProcessingNode", "+ 05 Mar 08:00:05 BINK Processing node 1:2/3\r\n", true,
                   true}));
-
-TEST(FixedLayoutLine, BufferedLinesThatAreLeftToTheReader) {
-  LogLine line{};
-  // A line feed as the mark is a piece of its own.
-  EXPECT_EQ(parse_fixed_layout_piece("\n 05 Mar 08:00:05 BINK Busy\r\n", line), 0u);
-  // No line end yet among the buffered bytes.
-  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK Bu", line), 0u);
-  // A carriage return that is not the line's end.
-  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK Bu\rsy\r\n", line), 0u);
-  // A line feed past the 255 bytes of one read.
-  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK " + std::string(232, 'm') + "\n", line),
-            0u);
-  EXPECT_EQ(parse_fixed_layout_piece("+ 05 Mar 08:00:05 BINK " + std::string(231, 'm') + "\n", line),
-            255u);
-}
 
 // Every message length a piece can hold, so the stop falls on every place of
 // the runs the message is searched in, and the piece's end near 255 bytes.

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/posix_file_system.h"
 #include "log/chunk_cursor.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/log_reader.h"
 #include "log/open_log.h"
-#include "support/capture.h"
 #include "support/test_files.h"
+#include "support/told_log.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 // of the given size.
 std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
                                      bool& reached_end) {
-  std::unique_ptr<LogFile> log = LogFile::open(file.c_str());
+  PosixFileSystem files;
+  int error_number = 0;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
   const auto buffer = std::make_unique<char[]>(kPieceMax + block);
   ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
   std::vector<std::string> messages;
@@ -111,16 +114,24 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string("\0\0\0\r\n", 5) + "+ 05 Jan 00:12:34 BINK after\r\n", {"after "}}),
     [](const testing::TestParamInfo<ReaderCase>& test) { return std::string(test.param.name); });
 
-TEST(OpenLog, ConsumesTheFirstTaggedLine) {
+// Opening reads the log but takes no record; the extraction takes the first
+// tagged line for its stamp alone, so an attempt it opens is not counted.
+TEST(OpenLog, TheFirstTaggedLineCountsOnlyForItsStamp) {
   ScratchDir dir;
-  write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK begin\r\n");
-  OpenedLog log = open_log((dir.path / "one.log").c_str());
+  write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK Processing node 1:1/1\r\n");
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "one.log").c_str());
   ASSERT_NE(log.lines, nullptr);
-  EXPECT_EQ(log.first_stamp.month, 2);
-  EXPECT_EQ(log.first_stamp.day, 7);
-  EXPECT_EQ(log.first_stamp.hour, 10);
-  EXPECT_EQ(log.first_stamp.minute, 20);
-  EXPECT_EQ(log.first_stamp.second, 30);
+  ASSERT_NE(log.lines->peek(), nullptr);
+  EXPECT_EQ(log.lines->peek()->stamp.day, 7);
+  const ExtractedCalls calls = told.read(log);
+  EXPECT_EQ(calls.count, 0);
+  EXPECT_EQ(calls.period.first.month, 2);
+  EXPECT_EQ(calls.period.first.day, 7);
+  EXPECT_EQ(calls.period.first.hour, 10);
+  EXPECT_EQ(calls.period.first.minute, 20);
+  EXPECT_EQ(calls.period.first.second, 30);
+  EXPECT_EQ(calls.period.last.second, 30);
   EXPECT_EQ(log.lines->next(), nullptr);
   EXPECT_TRUE(log.lines->reached_end());
   EXPECT_FALSE(log.lines->read_failed());
@@ -129,12 +140,12 @@ TEST(OpenLog, ConsumesTheFirstTaggedLine) {
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
-  OpenedLog log = open_log((dir.path / "none.log").c_str());
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "none.log").c_str());
   ASSERT_NE(log.lines, nullptr);
-  EXPECT_EQ(log.first_stamp.month, 0);
-  EXPECT_EQ(log.first_stamp.day, 0);
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  const ExtractedCalls calls = told.read(log);
+  EXPECT_EQ(calls.period.first.month, 0);
+  EXPECT_EQ(calls.period.first.day, 0);
   EXPECT_EQ(calls.period.last.hour, 0);
   EXPECT_EQ(calls.period.last.day, 0);
 }
@@ -142,28 +153,27 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
 TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   ScratchDir dir;
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
-  OpenedLog log = open_log((dir.path / "t.log").c_str());
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "t.log").c_str());
+  const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
   EXPECT_EQ(calls.period.first.day, 1);
 }
 
 TEST(OpenLog, MissingFilePrintsItsError) {
-  OpenedLog log;
-  const std::string out = printed_by([&] { log = open_log("/nonexistent/x.log"); });
+  ToldLog told;
+  const OpenedLog log = told.open("/nonexistent/x.log");
+  const std::string out = told.text();
   EXPECT_EQ(log.lines, nullptr);
   EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
 }
 
 TEST(OpenLog, DirectoryFailsOnEveryRead) {
   ScratchDir dir;
-  OpenedLog log;
-  ExtractedCalls calls;
-  const std::string out = printed_by([&] {
-    log = open_log(dir.path.c_str());
-    calls = extract_calls(*log.lines, log.first_stamp);
-  });
+  ToldLog told;
+  OpenedLog log = told.open(dir.path.c_str());
+  const ExtractedCalls calls = told.read(log);
+  const std::string out = told.text();
   ASSERT_NE(log.lines, nullptr);
   EXPECT_EQ(calls.count, 0);
   EXPECT_EQ(out,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/memory_file_system.h"
+#include "common/output_file.h"
 #include "report/report.h"
 #include "support/call_text.h"
 #include "support/capture.h"
@@ -16,6 +18,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The report of the first n records, written to a file in memory; written
+// says whether it was written whole.
+std::string report_of(const CallRecord* table, std::int16_t n, bool* written = nullptr) {
+  MemoryFileSystem files;
+  OutputFile report = open_output(files, "PAV.DLY");
+  write_report(report, table, n, Period{});
+  const bool whole = !close_output(report);
+  if (written != nullptr) *written = whole;
+  return files.files["PAV.DLY"];
+}
 
 struct ReportCase {
   const char* log;
@@ -98,11 +111,9 @@ TEST(WriteReport, PlacesRowsAndBlankRows) {
       head(3, 3, 3, 0, 1, 50),
       head(1, 3, 3, 2, 1, 7),  // the first node again, apart from its other rows
   };
-  ScratchDir dir;
-  int written = 0;
-  in_folder(dir.path, [&] { written = write_report(table, 8, Period{}); });
-  EXPECT_EQ(written, 1);
-  const std::string report = read_file(dir.path / "PAV.DLY");
+  bool written = false;
+  const std::string report = report_of(table, 8, &written);
+  EXPECT_TRUE(written);
   const std::string top =
       "                      Tallimor for\r\n"
       "                    00 Jan 00:00:00 thru 00 Jan 00:00:00\r\n\r\n";
@@ -147,9 +158,7 @@ TEST(WriteReport, PlacesRowsAndBlankRows) {
 
 TEST(WriteReport, LongConnectTimesAreCutToTheCell) {
   const CallRecord table[] = {head(1, 2, 5, 1, 1, 0, {0, 0, 123, 45, 6})};
-  ScratchDir dir;
-  in_folder(dir.path, [&] { write_report(table, 1, Period{}); });
-  const std::vector<std::string> rows = rows_of(read_file(dir.path / "PAV.DLY"));
+  const std::vector<std::string> rows = rows_of(report_of(table, 1));
   EXPECT_EQ(rows[0], "|1:1/1          Mar    5  Connect                  1  100.00  123:45:0|");
 }
 
@@ -202,11 +211,10 @@ TEST(WriteReport, FullTableIsWrittenQuickly) {
   for (int i = 0; i < 32767; ++i) {
     table.push_back(head(i / 40, i / 8 % 12, 1 + i % 28, i % 8, 1, i, {0, 0, 0, 1, 7}));
   }
-  ScratchDir dir;
   const auto started = std::chrono::steady_clock::now();
-  in_folder(dir.path, [&] { write_report(table.data(), 32767, Period{}); });
+  const std::string report = report_of(table.data(), 32767);
   const auto elapsed = std::chrono::steady_clock::now() - started;
-  EXPECT_GT(fs::file_size(dir.path / "PAV.DLY"), 32767u * 76u);
+  EXPECT_GT(report.size(), 32767u * 76u);
   // No pathological slowdown, on a slow board under any sanitizer or emulator too.
   EXPECT_LT(std::chrono::duration<double>(elapsed).count(), 5.0);
 }

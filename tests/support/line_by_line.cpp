@@ -12,11 +12,11 @@ std::vector<LineRecord> records_line_by_line(ChunkCursor& chunk) {
   bool fold = false;
   while (read_tagged_line(chunk, line)) {
     const LineRecord record = line_record(line);
-    if (record.kind == LineKind::kPlain && fold) {
+    if (record.kind == LineKind::kStampOnly && fold) {
       records.back().stamp = record.stamp;
       continue;
     }
-    fold = record.kind == LineKind::kPlain && !records.empty();
+    fold = record.kind == LineKind::kStampOnly && !records.empty();
     records.push_back(record);
   }
   return records;

@@ -1,7 +1,40 @@
-// LineStream: the log's tagged lines as records, in the log's order. A regular
-// file is cut into chunks at line ends, which a pool of threads reads side by
-// side and splits into records; a stream (a pipe) is read in order and its
-// blocks are split by the pool. A bounded ring of chunks is in flight.
+// RecordStream: the records of the log's tagged lines, in the log's order,
+// a run of lines whose stamps alone count folded into the record of its
+// last (see line_record.h). A regular file is cut into chunks at line ends,
+// which a pool of threads reads side by side and splits into records; a
+// stream (a pipe) is read in order and its blocks are split by the pool. A
+// bounded ring of chunks is in flight.
+//
+// Design:
+// - Threads. The consumer is the thread that calls next(); the pool's threads
+//   (none when one thread is asked for, or the file is too small to be
+//   worth more; fewer when memory or the system gives fewer, each with a
+//   small stack and a buffer had before it starts) read and split chunks.
+//   Without a pool the consumer splits each chunk itself when its records
+//   are wanted.
+// - Ownership. Chunk i goes into ring slot i % ring size. A thread claims
+//   chunk next_claim_ once it is fewer than a ring ahead of the chunks given
+//   back (consumed_); it takes the slot's record buffer with it, splits the
+//   chunk without a lock, and hands the records back into the slot (ready).
+//   The consumer then owns the records until it asks for the next batch, when
+//   it gives the buffer back to the slot. A chunk of more than kMostRecords
+//   records goes in parts: its thread waits (part_taken_) until the consumer
+//   has given back each part's buffer.
+// - Locks. mutex_ guards the ring, the claims, last_chunk_ and stop_;
+//   stream_mutex_ guards a stream's carried-over bytes and its reading. A
+//   thread of a stream takes stream_mutex_ before mutex_ and holds it from
+//   its claim until the chunk's bytes are read; no thread takes
+//   stream_mutex_ while holding mutex_.
+// - Condition variables, all with mutex_: chunk_ready_ (the consumer waits for
+//   its next slot), slot_free_ (threads wait for room, or for the end or the
+//   stop), part_taken_ (a thread waits for its part to be taken).
+// - Order. The consumer takes slots in chunk order, each chunk's parts in
+//   turn, so records come in the log's order; a stream's chunks are read in
+//   the order they are claimed, under stream_mutex_.
+// - End. The log ends with the first chunk whose read met the end of the
+//   file or failed (last_chunk_): no later chunk is claimed or read out.
+// - Stop. The destructor sets stop_, wakes every waiting thread and joins
+//   them all, whatever the consumer took.
 #pragma once
 
 #include <condition_variable>
@@ -16,8 +49,8 @@
 #include "log/decoder.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
-#include "log/stream_source.h"
 #include "log/pool_thread.h"
+#include "log/stream_source.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -46,16 +79,16 @@ inline constexpr unsigned kMostThreads = 16;
 // holds a long line of tagged pieces, is handed over in parts.
 inline constexpr std::size_t kMostRecords = 4096;
 
-class LineStream {
+class RecordStream {
  public:
-  LineStream(std::unique_ptr<LogFile> file, ReadOptions options);
+  RecordStream(std::unique_ptr<LogFile> file, ReadOptions options);
   // A log that can only be read in order and is no file, such as a log
   // decompressed as it is read: split as a pipe is.
-  LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options);
+  RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options);
   // Stops the pool after the chunks it is splitting.
-  ~LineStream();
-  LineStream(const LineStream&) = delete;
-  LineStream& operator=(const LineStream&) = delete;
+  ~RecordStream();
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
 
   // The next record, or nullptr at the end of the log and after a read
   // error, on every call from then on. Valid until the next call.
@@ -64,11 +97,23 @@ class LineStream {
     return next_from_chunk();
   }
 
+  // The next record without taking it, as next() will give it, or nullptr at
+  // the end of the log and after a read error. Valid until the next call.
+  const LineRecord* peek() {
+    const LineRecord* record = next();
+    if (record != nullptr) --next_;
+    return record;
+  }
+
   // True once next() met the end of the log.
   bool reached_end() const { return state_ == State::kEnded; }
   // True once next() met a read error; error_number() is its errno.
   bool read_failed() const { return state_ == State::kFailed; }
   int error_number() const { return error_number_; }
+
+  // The batches of records handed to the consumer so far: a chunk's records,
+  // or a part of them of at most kMostRecords.
+  std::uint64_t handovers() const { return handovers_; }
 
   // Ends the stream as a read error with the errno would: for a reader of
   // the records that cannot go on, such as one that ran out of memory.
@@ -85,7 +130,7 @@ class LineStream {
     ChunkEnd end = ChunkEnd::kMore;
     int error_number = 0;
     bool part = false;   // more records of the chunk follow
-    bool ready = false;  // the records are the reader's to take
+    bool ready = false;  // the records are the consumer's to take
   };
 
   // A thread's own buffer for the bytes it reads.
@@ -111,7 +156,7 @@ class LineStream {
   // How the chunk cut by cursor ended.
   void end_chunk(const ChunkCursor& cursor, Chunk& chunk) const;
   // Puts the records of chunk number index, or a part of them, in its slot.
-  // For a part, waits until the reader gives the buffer back; false when the
+  // For a part, waits until the consumer gives the buffer back; false when the
   // pool stops meanwhile.
   bool hand_over(std::uint64_t index, Chunk& chunk, bool part);
   Buffer new_buffer() const;
@@ -132,9 +177,9 @@ class LineStream {
   StreamSource* stream_ = nullptr;
   std::size_t chunk_size_;
   std::size_t block_size_;
-  std::uint64_t chunk_count_;  // chunks of the file; a stream's grow until it ends
+  std::size_t records_reserved_;  // the room for records each slot starts with
 
-  // The reader's side.
+  // The consumer's side.
   const LineRecord* next_ = nullptr;
   const LineRecord* end_ = nullptr;
   Chunk current_;
@@ -142,6 +187,7 @@ class LineStream {
   std::uint64_t current_index_ = 0;
   State state_ = State::kReading;
   int error_number_ = 0;
+  std::uint64_t handovers_ = 0;
   Buffer own_buffer_;  // for splitting without a pool
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 
@@ -155,7 +201,7 @@ class LineStream {
   std::condition_variable part_taken_;
   std::vector<Chunk> ring_;
   std::uint64_t next_claim_ = 0;  // the next chunk a thread takes
-  std::uint64_t consumed_ = 0;    // chunks handed to the reader and given back
+  std::uint64_t consumed_ = 0;    // chunks handed to the consumer and given back
   std::uint64_t last_chunk_ = UINT64_MAX;  // the chunk that ends the log, once known
   bool stop_ = false;
 

@@ -1,13 +1,11 @@
 // The extraction's state machine over the records of the tagged lines.
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <utility>
 
 #include "calls/call_table.h"
-#include "log/open_log.h"
 
 namespace {
 
@@ -86,10 +84,12 @@ void note_session_record(CallRecord& record, const LineRecord& line) {
   }
 }
 
-ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
+ExtractedCalls extract_calls(RecordStream& lines) {
   Extraction state;
-  state.found.period = Period{first_stamp, first_stamp};
-  std::printf("Begin Binkley log processing\n");
+  // The log's first tagged line counts only for its stamp.
+  Stamp first{};
+  if (const LineRecord* line = lines.next()) first = line->stamp;
+  state.found.period = Period{first, first};
   // A table that cannot grow ends the reading as a read error does.
   try {
     while (const LineRecord* line = lines.next()) {
@@ -101,12 +101,8 @@ ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp) {
     lines.fail(ENOMEM);
   }
   if (!lines.reached_end()) {
-    print_read_error(lines);
+    state.found.read_error = IoError{IoOperation::kRead, {}, lines.error_number()};
     state.found.count = 0;
   }
-  if (state.found.not_counted > 0) {
-    std::printf("Call table full: %lld outbound calls not counted\n", state.found.not_counted);
-  }
-  std::printf("End Binkley log processing\n\n");
   return std::move(state.found);
 }

@@ -6,10 +6,11 @@
 
 #include "calls/call_record.h"
 #include "calls/call_table.h"
+#include "common/io_error.h"
 #include "common/result_type.h"
 #include "common/stamp.h"
 #include "log/line_record.h"
-#include "log/line_stream.h"
+#include "log/record_stream.h"
 
 // What an extraction found in the log.
 struct ExtractedCalls {
@@ -17,12 +18,12 @@ struct ExtractedCalls {
   std::int16_t count = 0;     // records in table; 0 after a read error
   Period period{};            // the stamps of the first and last tagged lines
   long long not_counted = 0;  // attempts that found the table full
+  IoResult read_error;        // the read failure that ended the log early, unnamed
 };
 
-// Reads the rest of the log, whose first tagged line had first_stamp, to its
-// end and gathers every outbound call attempt into a table. Prints the read
-// error that ends it early.
-ExtractedCalls extract_calls(LineStream& lines, Stamp first_stamp);
+// Reads the log to its end, its first tagged line for its stamp alone, and
+// gathers every outbound call attempt into a table. Prints nothing.
+ExtractedCalls extract_calls(RecordStream& lines);
 
 // Applies a line of an attempt whose outcome is known: a connect time sets
 // the clock of start, "No Dial Tone" sets the outcome.

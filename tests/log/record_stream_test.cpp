@@ -8,17 +8,22 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/line_record.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
-#include "support/capture.h"
 #include "support/test_files.h"
+#include "support/told_log.h"
 
 namespace {
 
@@ -47,12 +52,10 @@ std::string stamp_text(const Stamp& stamp) {
 
 Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault fault = {}) {
   Found found{};
-  OpenedLog log;
-  ExtractedCalls calls;
-  found.output = printed_by([&] {
-    log = open_log(file.c_str(), options, fault);
-    calls = extract_calls(*log.lines, log.first_stamp);
-  });
+  ToldLog told;
+  OpenedLog log = told.open(file.c_str(), options, fault);
+  const ExtractedCalls calls = told.read(log);
+  found.output = told.text();
   // The records stay in the table after a read error, though the count is 0.
   found.records = table_texts(calls.table.data(), static_cast<int>(calls.table.size()));
   found.records.push_back("count " + std::to_string(calls.count));
@@ -88,7 +91,7 @@ std::string awkward_log() {
   return log;
 }
 
-TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
+TEST(RecordStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
   ScratchDir dir;
   const std::string bytes = awkward_log();
   write_file(dir.path / "a.log", bytes);
@@ -106,7 +109,7 @@ TEST(LineStream, EveryChunkSizeAndThreadCountGivesTheSameCalls) {
   }
 }
 
-TEST(LineStream, ManyChunksOnEveryThreadCount) {
+TEST(RecordStream, ManyChunksOnEveryThreadCount) {
   ScratchDir dir;
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += awkward_log() + "\r\n";
@@ -126,7 +129,7 @@ struct PipeWriter {
   ~PipeWriter() { writer.join(); }
 };
 
-TEST(LineStream, PipeGivesWhatTheFileGives) {
+TEST(RecordStream, PipeGivesWhatTheFileGives) {
   ScratchDir dir;
   std::string bytes;
   for (int i = 0; i < 20; ++i) bytes += awkward_log() + "\r\n";
@@ -155,7 +158,7 @@ std::string large_log() {
   return log;
 }
 
-TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
+TEST(RecordStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   ScratchDir dir;
   write_file(dir.path / "big.log", large_log());
   const Found whole = extract(dir.path / "big.log", kOneChunk);
@@ -179,7 +182,7 @@ TEST(LineStream, ReadErrorDeepInTheLogEndsTheExtraction) {
   EXPECT_EQ(extract(dir.path / "big.log", ReadOptions{4, 64 * 1024, 0, 1}, beyond), whole);
 }
 
-TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
+TEST(RecordStream, FileThatGrowsIsReadToItsEndWhenRead) {
   ScratchDir dir;
   const std::string first = log_line("06 Mar 20:00:00", "begin") +
                             log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
@@ -187,12 +190,12 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
   write_file(dir.path / "grows.log", first);
   // One thread reads each chunk when its records are wanted: after the
   // growth, and the last chunk runs on to the end the file has then.
-  OpenedLog log = open_log((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
   write_file(dir.path / "grows.log",
              first + log_line("06 Mar 21:00:06", "End of connection attempt") +
                  log_line("06 Mar 21:10:00", "Processing node 2:2/2"));
-  ExtractedCalls calls;
-  printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.count, 2);
   std::vector<std::string> records = table_texts(calls.table.data(), calls.count);
   records.push_back("count 2");
@@ -202,7 +205,7 @@ TEST(LineStream, FileThatGrowsIsReadToItsEndWhenRead) {
 // A line that runs on through thousands of chunks is read once, by the chunk
 // it begins in: the chunks it passes through look no further than their own
 // bytes for a line feed.
-TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
+TEST(RecordStream, LineThroughManyChunksIsReadQuickly) {
   ScratchDir dir;
   const std::string bytes = log_line("06 Mar 20:00:00", "begin") +
                             log_line("06 Mar 21:00:00", "Processing node 1:1/1") +
@@ -217,16 +220,22 @@ TEST(LineStream, LineThroughManyChunksIsReadQuickly) {
   EXPECT_LT(elapsed.count(), 1.0);
 }
 
+// A first line and the given number of busy attempts, two lines each.
+std::string busy_attempts(int count) {
+  std::string log = log_line("06 Mar 20:00:00", "begin");
+  for (int i = 0; i < count; ++i) {
+    log += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
+    log += log_line("06 Mar 21:00:05", "Busy");
+  }
+  return log;
+}
+
 // A chunk of more records than are handed over at once goes in parts: many
 // attempts in few chunks, and a line of 255-byte tagged pieces, each one a
 // "Processing node" line, that runs through all its chunks.
-TEST(LineStream, ChunksOfManyRecordsGoInParts) {
+TEST(RecordStream, ChunksOfManyRecordsGoInParts) {
   ScratchDir dir;
-  std::string attempts = log_line("06 Mar 20:00:00", "begin");
-  for (int i = 0; i < 10000; ++i) {
-    attempts += log_line("06 Mar 21:00:00", "Processing node 1:1/" + std::to_string(i));
-    attempts += log_line("06 Mar 21:00:05", "Busy");
-  }
+  const std::string attempts = busy_attempts(10000);
   std::string pieces;
   for (int i = 0; i < 9000; ++i) {
     const std::string head = "+ 06 Mar 22:00:00 BINK Processing node 2:2/" + std::to_string(i) + " ";
@@ -249,6 +258,93 @@ TEST(LineStream, ChunksOfManyRecordsGoInParts) {
   }
 }
 
+// Runs the action on a thread of its own and waits for it to end. An action
+// that has not ended within the limit fails the test and ends the test
+// program, since the hung action holds what the test would free.
+void expect_ends_within(std::chrono::seconds limit, const std::string& what,
+                        std::function<void()> action) {
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> done = ended->get_future();
+  std::thread([action = std::move(action), ended] {
+    action();
+    ended->set_value();
+  }).detach();
+  if (done.wait_for(limit) == std::future_status::ready) return;
+  ADD_FAILURE() << what << " has not ended after " << limit.count() << " s";
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+// A log opened on a pool whose ring is soon full, then dropped after one
+// record, as pav drops it when an argument behind the log's name is wrong:
+// the pool's threads stop instead of waiting for room in the ring forever.
+TEST(RecordStream, DroppedEarlyStopsItsThreads) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", large_log());
+  for (unsigned threads : {2u, 4u}) {
+    auto told = std::make_shared<ToldLog>();
+    auto log = std::make_shared<OpenedLog>(
+        told->open((dir.path / "big.log").c_str(), ReadOptions{threads, 4096, 0, 1}));
+    ASSERT_NE(log->lines, nullptr);
+    ASSERT_NE(log->lines->next(), nullptr);
+    expect_ends_within(std::chrono::seconds(20),
+                       "dropping a log on " + std::to_string(threads) + " threads",
+                       [log] { log->lines.reset(); });
+  }
+}
+
+// A log that ends right at a chunk's end, just after a line feed, on every
+// thread count: the end is the one the chunk's read met, on the pool as on
+// one thread, and nothing waits for a chunk that never comes.
+TEST(RecordStream, LogEndingAtAChunkEndIsReadToItsEnd) {
+  ScratchDir dir;
+  // 40 attempts of two lines each, every attempt the same number of bytes.
+  const std::string attempt = log_line("06 Mar 21:00:00", "Processing node 1:1/100") +
+                              log_line("06 Mar 21:00:05", "Busy");
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += attempt;
+  write_file(dir.path / "even.log", bytes);
+  const Found whole = extract(dir.path / "even.log", kOneChunk);
+  ASSERT_EQ(whole.records.back(), "count 39");
+  // Chunks that divide the log exactly, and ones a byte longer or shorter.
+  for (std::size_t attempts : {1, 5, 8, 20}) {
+    const std::size_t chunk = attempts * attempt.size();
+    for (std::size_t length : {chunk - 1, chunk, chunk + 1}) {
+      for (unsigned threads : {1u, 2u, 3u}) {
+        Found found;
+        expect_ends_within(std::chrono::seconds(20),
+                           "reading in chunks of " + std::to_string(length) + " on " +
+                               std::to_string(threads) + " threads",
+                           [&] { found = extract(dir.path / "even.log", ReadOptions{threads, length, 0, 1}); });
+        EXPECT_EQ(found, whole) << "chunk " << length << ", " << threads << " threads";
+      }
+    }
+  }
+}
+
+// Records go to the consumer in batches of at most 4096, however many a chunk
+// holds: few handovers, not one for each record.
+TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
+  ScratchDir dir;
+  const std::string bytes = busy_attempts(10000);
+  write_file(dir.path / "parts.log", bytes);
+  // 20001 records: one chunk in 5 parts, or two of about
+  // 10000 records in 3 parts each.
+  const struct {
+    ReadOptions options;
+    std::uint64_t handovers;
+  } cases[] = {{ReadOptions{1, 64 << 20, 64 * 1024, 1}, 5},
+               {ReadOptions{2, bytes.size() / 2 + 1, 0, 1}, 6}};
+  for (const auto& c : cases) {
+    ToldLog told;
+    OpenedLog log = told.open((dir.path / "parts.log").c_str(), c.options);
+    std::size_t records = 0;
+    while (log.lines->next() != nullptr) ++records;
+    EXPECT_EQ(records, 20001u);
+    EXPECT_EQ(log.lines->handovers(), c.handovers) << c.options.threads << " threads";
+  }
+}
+
 struct MessageCase {
   const char* message;
   LineKind kind;
@@ -259,16 +355,16 @@ struct MessageCase {
 TEST(MessageRecord, KindOfEachMessage) {
   const MessageCase cases[] = {
       {"Processing node 1:2/3 ", LineKind::kProcessingNode, 0, 0},
-      {"processing node 1:2/3 ", LineKind::kPlain, 0, 0},
+      {"processing node 1:2/3 ", LineKind::kStampOnly, 0, 0},
       {"End of connection attempt ", LineKind::kEndOfAttempt, 0, 0},
-      {"END OF CONNECTION ATTEMPT ", LineKind::kPlain, 0, 0},
+      {"END OF CONNECTION ATTEMPT ", LineKind::kStampOnly, 0, 0},
       {"Ring ", LineKind::kRing, 0, 0},
       {"ring ", LineKind::kRing, 0, 0},
       {"RING ", LineKind::kRing, 0, 0},
-      {"Ringing ", LineKind::kPlain, 0, 0},
+      {"Ringing ", LineKind::kStampOnly, 0, 0},
       {"Connect 2400 ", LineKind::kOutcome, 1, 0},
       {"connection ", LineKind::kOutcome, 1, 0},
-      {"Connec ", LineKind::kPlain, 0, 0},
+      {"Connec ", LineKind::kStampOnly, 0, 0},
       {"busy ", LineKind::kOutcome, 2, 0},
       {"No Answer ", LineKind::kOutcome, 3, 0},
       {"NO CARRIER ", LineKind::kOutcome, 4, 0},
@@ -277,13 +373,13 @@ TEST(MessageRecord, KindOfEachMessage) {
       {"Other node sending ", LineKind::kOutcome, 7, 0},
       {"No Dial Tone ", LineKind::kNoDialTone, 0, 0},
       {"no dial tone ", LineKind::kNoDialTone, 0, 0},
-      {"No ", LineKind::kPlain, 0, 0},
+      {"No ", LineKind::kStampOnly, 0, 0},
       {"Session With x Time: 00:02:31 ", LineKind::kConnectTime, 0, 3},
       {"session with x Time: 1:02 ", LineKind::kConnectTime, 0, 2},
-      {"Session With x Time: x ", LineKind::kPlain, 0, 0},
-      {"Session With x ", LineKind::kPlain, 0, 0},
-      {"ATDT5551234 ", LineKind::kPlain, 0, 0},
-      {" ", LineKind::kPlain, 0, 0},
+      {"Session With x Time: x ", LineKind::kStampOnly, 0, 0},
+      {"Session With x ", LineKind::kStampOnly, 0, 0},
+      {"ATDT5551234 ", LineKind::kStampOnly, 0, 0},
+      {" ", LineKind::kStampOnly, 0, 0},
   };
   for (const MessageCase& c : cases) {
     char message[kMessageSize] = {};

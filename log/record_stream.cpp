@@ -1,7 +1,8 @@
 // The pool of threads that reads and splits the log's chunks, and the ring
-// that hands their records to the reader in the log's order.
-#include "log/line_stream.h"
+// that hands their records to the consumer in the log's order.
+#include "log/record_stream.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -42,7 +43,7 @@ constexpr std::size_t kThreadStackSize = 128 * 1024;
 
 }  // namespace
 
-LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
+RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
     : file_(std::move(file)),
       chunk_size_(options.chunk_size),
       block_size_(options.block_size != 0 ? options.block_size
@@ -51,7 +52,7 @@ LineStream::LineStream(std::unique_ptr<LogFile> file, ReadOptions options)
   set_up(options);
 }
 
-LineStream::LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
+RecordStream::RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
     : own_stream_(std::move(stream)),
       stream_(own_stream_.get()),
       chunk_size_(options.chunk_size),
@@ -60,18 +61,24 @@ LineStream::LineStream(std::unique_ptr<StreamSource> stream, ReadOptions options
   set_up(options);
 }
 
-void LineStream::set_up(ReadOptions options) {
+void RecordStream::set_up(ReadOptions options) {
   assert(chunk_size_ > 0);
   unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
+  std::size_t chunk_bytes = chunk_size_;
   if (seekable()) {
+    // A thread for every so many of the file's chunks at most.
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
-    chunk_count_ = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
+    const std::uint64_t chunk_count = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
     const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
-    const std::uint64_t worth = (chunk_count_ + each - 1) / each;
+    const std::uint64_t worth = (chunk_count + each - 1) / each;
     if (threads > worth) threads = static_cast<unsigned>(worth);
-  } else {
-    chunk_count_ = UINT64_MAX;
+    // A small log is read in blocks of about its size, in buffers to match.
+    if (size < chunk_bytes) chunk_bytes = static_cast<std::size_t>(size);
+    if (chunk_bytes + kLookahead < block_size_) block_size_ = chunk_bytes + kLookahead;
   }
+  // Room for the records a chunk's bytes may hold, up to a part's; a record
+  // takes a line of at least a dozen bytes or more.
+  records_reserved_ = std::min(kMostRecords, chunk_bytes / 12 + 16);
   try {
     if (!seekable()) {
       carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
@@ -79,23 +86,23 @@ void LineStream::set_up(ReadOptions options) {
     }
     if (threads > 1) start_pool(threads);
     if (threads_.empty()) {
-      // A buffer had for a thread that did not start serves the reader.
+      // A buffer had for a thread that did not start serves the consumer.
       own_buffer_ = thread_buffers_.empty() ? new_buffer() : std::move(thread_buffers_.front());
       thread_buffers_.clear();
-      current_.records.reserve(kMostRecords);
+      current_.records.reserve(records_reserved_);
     }
   } catch (const std::bad_alloc&) {
     fail(ENOMEM);
   }
 }
 
-void LineStream::fail(int error_number) {
+void RecordStream::fail(int error_number) {
   state_ = State::kFailed;
   error_number_ = error_number;
   next_ = end_ = nullptr;
 }
 
-LineStream::~LineStream() {
+RecordStream::~RecordStream() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -105,7 +112,7 @@ LineStream::~LineStream() {
   for (PoolThread& thread : threads_) thread.join();
 }
 
-LineStream::Buffer LineStream::new_buffer() const {
+RecordStream::Buffer RecordStream::new_buffer() const {
   // A stream's chunk is the bytes kept from the chunk before it, fewer than
   // a chunk or a piece, and one chunk's read.
   const std::size_t size =
@@ -116,8 +123,8 @@ LineStream::Buffer LineStream::new_buffer() const {
 
 // Every thread's buffer and the ring are had before a thread starts. With
 // memory for fewer buffers, or fewer threads from the system, fewer threads
-// split the chunks; with none, the reader splits each chunk itself.
-void LineStream::start_pool(unsigned threads) {
+// split the chunks; with none, the consumer splits each chunk itself.
+void RecordStream::start_pool(unsigned threads) {
   try {
     thread_buffers_.reserve(threads);
     while (thread_buffers_.size() < threads) thread_buffers_.push_back(new_buffer());
@@ -126,7 +133,7 @@ void LineStream::start_pool(unsigned threads) {
   }
   try {
     ring_.resize(thread_buffers_.size() * kChunksPerThread);
-    for (Chunk& slot : ring_) slot.records.reserve(kMostRecords);
+    for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
     threads_.reserve(thread_buffers_.size());
   } catch (const std::bad_alloc&) {
     ring_ = {};
@@ -134,18 +141,18 @@ void LineStream::start_pool(unsigned threads) {
   }
   for (std::size_t i = 0; i < thread_buffers_.size(); ++i) {
     PoolThread thread;
-    if (!thread.start(&LineStream::run_worker, this, kThreadStackSize)) break;
+    if (!thread.start(&RecordStream::run_worker, this, kThreadStackSize)) break;
     threads_.push_back(std::move(thread));
   }
   if (threads_.empty()) ring_ = {};
 }
 
-void* LineStream::run_worker(void* stream) {
-  static_cast<LineStream*>(stream)->work();
+void* RecordStream::run_worker(void* stream) {
+  static_cast<RecordStream*>(stream)->work();
   return nullptr;
 }
 
-void LineStream::work() {
+void RecordStream::work() {
   char* buffer = nullptr;
   {
     std::lock_guard lock(mutex_);
@@ -154,7 +161,7 @@ void LineStream::work() {
   work_with(buffer);
 }
 
-void LineStream::work_with(char* buffer) {
+void RecordStream::work_with(char* buffer) {
   for (;;) {
     // A stream's chunks are taken and read in order, one thread at a time.
     std::unique_lock order(stream_mutex_, std::defer_lock);
@@ -167,11 +174,10 @@ void LineStream::work_with(char* buffer) {
     {
       std::unique_lock lock(mutex_);
       const auto may_take = [&] {
-        return stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_ ||
-               next_claim_ < consumed_ + ring_.size();
+        return stop_ || next_claim_ > last_chunk_ || next_claim_ < consumed_ + ring_.size();
       };
       slot_free_.wait(lock, may_take);
-      if (stop_ || next_claim_ >= chunk_count_ || next_claim_ > last_chunk_) return;
+      if (stop_ || next_claim_ > last_chunk_) return;
       index = next_claim_++;
       // The slot's buffer goes with the request and comes back with its records.
       chunk.records = std::move(ring_[index % ring_.size()].records);
@@ -198,7 +204,7 @@ void LineStream::work_with(char* buffer) {
   }
 }
 
-bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
+bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   bool wanted = false;
   bool last = false;
   std::unique_lock lock(mutex_);
@@ -212,12 +218,12 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   slot.part = part;
   slot.ready = true;
   wanted = index == consumed_;
-  // The reader waits for the chunk after those it gave back, and only for it.
+  // The consumer waits for the chunk after those it gave back, and only for it.
   if (wanted) chunk_ready_.notify_one();
   // No chunk behind the one that ends the log is taken.
   if (last) slot_free_.notify_all();
   if (!part) return true;
-  // The reader gives the part's buffer back once it has taken its records.
+  // The consumer gives the part's buffer back once it has taken its records.
   part_taken_.wait(lock, [&] { return stop_ || !slot.ready; });
   if (stop_) return false;
   chunk.records = std::move(slot.records);
@@ -225,16 +231,18 @@ bool LineStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   return true;
 }
 
-std::optional<ChunkCursor> LineStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
+std::optional<ChunkCursor> RecordStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
   if (!seekable()) return read_stream_chunk(chunk, buffer, order);
-  const off_t size = static_cast<off_t>(chunk_size_);
-  const off_t start = static_cast<off_t>(index) * size;
-  const off_t limit = index + 1 == chunk_count_ ? kToTheEnd : start + size;
-  return ChunkCursor(*file_, start, limit, buffer, block_size_);
+  const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
+  const std::int64_t start = static_cast<std::int64_t>(index) * size;
+  // Every chunk is bounded alike: the log ends with the first chunk whose
+  // read meets the end of the file, on the pool and without it, even when
+  // the file grew since it was opened or ends right at a chunk's end.
+  return ChunkCursor(*file_, start, start + size, buffer, block_size_);
 }
 
-void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
+void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   if (cursor.failed()) {
     chunk.end = ChunkEnd::kFailed;
     chunk.error_number = cursor.error_number();
@@ -243,7 +251,7 @@ void LineStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   }
 }
 
-std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buffer,
+std::optional<ChunkCursor> RecordStream::read_stream_chunk(Chunk& chunk, char* buffer,
                                                          std::unique_lock<std::mutex>& order) {
   std::memcpy(buffer, carry_.get(), carry_size_);
   const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
@@ -273,7 +281,7 @@ std::optional<ChunkCursor> LineStream::read_stream_chunk(Chunk& chunk, char* buf
   return ChunkCursor(std::string_view(buffer, cut), read.at_end);
 }
 
-void LineStream::give_back_current() {
+void RecordStream::give_back_current() {
   Chunk& slot = ring_[consumed_ % ring_.size()];
   slot.records = std::move(current_.records);
   slot.ready = false;
@@ -287,7 +295,7 @@ void LineStream::give_back_current() {
   }
 }
 
-void LineStream::split_next_part() {
+void RecordStream::split_next_part() {
   current_.records.clear();
   if (!own_cursor_) {
     std::unique_lock order(stream_mutex_);
@@ -304,7 +312,7 @@ void LineStream::split_next_part() {
   ++current_index_;
 }
 
-void LineStream::take_next_chunk() {
+void RecordStream::take_next_chunk() {
   if (threads_.empty()) {
     split_next_part();
   } else {
@@ -318,11 +326,12 @@ void LineStream::take_next_chunk() {
     current_.part = slot.part;
   }
   have_current_ = true;
+  ++handovers_;
   next_ = current_.records.data();
   end_ = next_ + current_.records.size();
 }
 
-const LineRecord* LineStream::next_from_chunk() {
+const LineRecord* RecordStream::next_from_chunk() {
   for (;;) {
     if (state_ != State::kReading) return nullptr;
     if (have_current_ && !current_.part && current_.end != ChunkEnd::kMore) {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "calls/call_table.h"
-#include "log/extraction.h"
+#include "attempts/extraction.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
-#include "support/capture.h"
 #include "support/test_files.h"
+#include "support/told_log.h"
 
 namespace {
 
@@ -29,10 +29,11 @@ struct Extracted {
 Extracted extract_from(const std::string& log_bytes) {
   ScratchDir dir;
   write_file(dir.path / "test.log", log_bytes);
-  OpenedLog log = open_log((dir.path / "test.log").c_str());
+  ToldLog told;
+  OpenedLog log = told.open((dir.path / "test.log").c_str());
   Extracted result{};
-  ExtractedCalls calls;
-  result.output = printed_by([&] { calls = extract_calls(*log.lines, log.first_stamp); });
+  const ExtractedCalls calls = told.read(log);
+  result.output = told.text();
   result.count = calls.count;
   result.records = table_texts(calls.table.data(), calls.count);
   return result;
@@ -176,12 +177,12 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
                                     "21:00:08 Processing node 1:1/3"});
   write_file(dir.path / "test.log", bytes);
   // The log yields its bytes, then fails the read that reaches its end.
-  const ReadFault fault{static_cast<off_t>(bytes.size()), EIO};
+  const ReadFault fault{static_cast<std::int64_t>(bytes.size()), EIO};
   for (unsigned threads : {1u, 3u}) {
-    OpenedLog log = open_log((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
-    std::int16_t count = -1;
-    const std::string out =
-        printed_by([&] { count = extract_calls(*log.lines, log.first_stamp).count; });
+    ToldLog told;
+    OpenedLog log = told.open((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
+    const std::int16_t count = told.read(log).count;
+    const std::string out = told.text();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
     EXPECT_TRUE(log.lines->read_failed());

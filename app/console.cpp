@@ -1,0 +1,123 @@
+// Every line pav prints; see console.h.
+#include "app/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/month_names.h"
+#include "common/version.h"
+#include "log/compression.h"
+
+void StandardOutputSink::write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void Console::print(const char* format, ...) {
+  char line[512];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (length < 0) return;
+  if (static_cast<std::size_t>(length) < sizeof line) {
+    sink_.write(std::string_view(line, static_cast<std::size_t>(length)));
+    return;
+  }
+  // A long name: format again into room enough.
+  std::vector<char> longer(static_cast<std::size_t>(length) + 1);
+  va_start(arguments, format);
+  std::vsnprintf(longer.data(), longer.size(), format, arguments);
+  va_end(arguments);
+  sink_.write(std::string_view(longer.data(), static_cast<std::size_t>(length)));
+}
+
+void Console::version() { print("pav (Tallimor) %s\n", kPavVersion); }
+
+void Console::banner() {
+  print("\nTallimor v%s\n", kPavVersion);
+  print("Summary of the outbound call attempts in a Binkley log\n");
+  print("Writes pav.dat and the report PAV.DLY in the current directory\n\n");
+}
+
+void Console::usage() {
+  print("Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n");
+}
+
+void Console::help_notes() {
+  // The compressed logs this build reads depend on the libraries it found.
+  print("\nA log named - is standard input.\n%s\n", formats_read_line().c_str());
+  sink_.write(
+      "\n"
+      "Exit status:\n"
+      "  0  success\n"
+      "  1  bad command line\n"
+      "  2  -l without a log name\n"
+      "  3  the log or pav.dat could not be opened, read or written\n"
+      "  4  success, but the call table was full: some attempts were not counted\n"
+      "  5  pav.dat was written, but PAV.DLY could not be\n"
+      "  6  both files were written, but standard output could not be\n"
+      "\n"
+      "PAV_THREADS sets the threads that read the log, at most 16 (unset: one per core).\n"
+      "\n"
+      "See pav(1).\n");
+}
+
+void Console::invalid_argument(int position, const char* argument) {
+  print("Command argument %d (%s) is invalid\n", position, argument);
+}
+
+void Console::invalid_parameter(const char* parameter) {
+  print("%s is an invalid command line parameter\n", parameter);
+}
+
+void Console::duplicate_log() { print("Duplicate Binkley log file specified\n"); }
+
+void Console::log_not_named() { print("Binkley log file not specified\n"); }
+
+void Console::file_error(const IoError& error) {
+  const char* reason = std::strerror(error.error_number);
+  switch (error.operation) {
+    case IoOperation::kOpen:
+      print("Error %d opening %s: %s\n\n", error.error_number, error.name.c_str(), reason);
+      break;
+    case IoOperation::kWrite:
+      print("Error %d writing %s: %s\n\n", error.error_number, error.name.c_str(), reason);
+      break;
+    case IoOperation::kSyncFolder:
+      print("Error %d syncing the folder of %s: %s\n\n", error.error_number, error.name.c_str(),
+            reason);
+      break;
+    case IoOperation::kRead:
+      // The system's text is followed by a line end of its own.
+      print("fgets error (%d): %s\n\n", error.error_number, reason);
+      break;
+  }
+}
+
+void Console::log_processing_begins() { print("Begin Binkley log processing\n"); }
+
+void Console::table_full(long long not_counted) {
+  print("Call table full: %lld outbound calls not counted\n", not_counted);
+}
+
+void Console::log_processing_ends() { print("End Binkley log processing\n\n"); }
+
+void Console::period_summary(std::int16_t count, const Period& period) {
+  const Stamp& first = period.first;
+  const Stamp& last = period.last;
+  print("There were %d outbound calls beginning %02d:%02d %s %d and ending %02d:%02d %s %d\n",
+        count, first.hour, first.minute, month_names[first.month], first.day, last.hour,
+        last.minute, month_names[last.month], last.day);
+}
+
+void Console::sorting() { print("\nSorting calls \n"); }
+
+void Console::merging() { print("Merging calls\n"); }
+
+void Console::writing(std::int16_t merged) { print("Writing %d merged records\n", merged); }
+
+void Console::standard_output_failed(int error_number) {
+  std::fprintf(stderr, "pav: standard output: %s\n", std::strerror(error_number));
+}

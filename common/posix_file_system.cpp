@@ -1,0 +1,137 @@
+// The POSIX FileSystem: reading by file descriptor, and ReplacedFile; see
+// posix_file_system.h.
+#include "common/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "common/interrupted.h"
+#include "common/replaced_file.h"
+
+// Offsets into a log can pass 2 GiB.
+static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
+
+namespace {
+
+// "-" is standard input, opened as /dev/stdin is; "./-" names a file "-".
+bool is_standard_input(const char* name) { return std::strcmp(name, "-") == 0; }
+
+class DescriptorFile final : public InputFile {
+ public:
+  DescriptorFile(int descriptor, bool seekable, std::int64_t size)
+      : descriptor_(descriptor), seekable_(seekable), size_at_open_(size) {}
+  ~DescriptorFile() override { ::close(descriptor_); }
+  DescriptorFile(const DescriptorFile&) = delete;
+  DescriptorFile& operator=(const DescriptorFile&) = delete;
+
+  bool seekable() const override { return seekable_; }
+  std::int64_t size_at_open() const override { return size_at_open_; }
+
+  ReadResult read_at(std::int64_t offset, char* buffer, std::size_t size) const override {
+    return read_all(buffer, size, offset);
+  }
+
+  ReadResult read_next(char* buffer, std::size_t size) override {
+    return read_all(buffer, size, -1);
+  }
+
+ private:
+  // Reads until the buffer is full, the file ends or a read fails; at the
+  // offset, or from the stream's position when offset is -1.
+  ReadResult read_all(char* buffer, std::size_t size, std::int64_t offset) const {
+    ReadResult result;
+    while (result.got < size) {
+      char* at = buffer + result.got;
+      const std::size_t wanted = size - result.got;
+      const ssize_t n = retry_interrupted([&] {
+        return offset < 0 ? ::read(descriptor_, at, wanted)
+                          : ::pread(descriptor_, at, wanted,
+                                    static_cast<off_t>(offset) + static_cast<off_t>(result.got));
+      });
+      if (n < 0) {
+        result.failed = true;
+        result.error_number = errno;
+        break;
+      }
+      if (n == 0) {
+        result.at_end = true;
+        break;
+      }
+      result.got += static_cast<std::size_t>(n);
+    }
+    return result;
+  }
+
+  int descriptor_;
+  bool seekable_;
+  std::int64_t size_at_open_;
+};
+
+class PosixReplacement final : public ReplacementFile {
+ public:
+  int open(const char* name) { return file_.open(name); }
+  int write(const void* data, std::size_t size) override { return file_.write(data, size); }
+  int commit() override { return file_.commit(); }
+  int folder_sync_error() const override { return file_.folder_sync_error(); }
+
+ private:
+  ReplacedFile file_;
+};
+
+}  // namespace
+
+Opened<InputFile> PosixFileSystem::open_for_reading(const char* name) {
+  const int descriptor =
+      ::open(is_standard_input(name) ? "/dev/stdin" : name, O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {nullptr, errno};
+  struct stat info {};
+  const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
+}
+
+Opened<ReplacementFile> PosixFileSystem::open_replacement(const char* name) {
+  auto file = std::make_unique<PosixReplacement>();
+  if (const int error_number = file->open(name); error_number != 0) {
+    return {nullptr, error_number};
+  }
+  return {std::move(file), 0};
+}
+
+namespace {
+
+std::optional<FileStatus> status_of(int got, const struct stat& info) {
+  if (got != 0) return std::nullopt;
+  return FileStatus{S_ISREG(info.st_mode), static_cast<std::int64_t>(info.st_size),
+                    static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileStatus> PosixFileSystem::status(const char* name) {
+  struct stat info {};
+  const int got = is_standard_input(name) ? ::fstat(STDIN_FILENO, &info) : ::stat(name, &info);
+  return status_of(got, info);
+}
+
+std::optional<FileStatus> PosixFileSystem::standard_output_status() {
+  struct stat info {};
+  return status_of(::fstat(STDOUT_FILENO, &info), info);
+}
+
+int PosixFileSystem::write_standard_output(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t wrote = retry_interrupted([&] { return ::write(STDOUT_FILENO, data, size); });
+    if (wrote < 0) return errno;
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+// PosixFileSystem: the FileSystem of a POSIX system, on file descriptors
+// (pread at offsets, read in order, fstat), with ReplacedFile for the new
+// files that replace their targets.
+#pragma once
+
+#include "common/file_system.h"
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  Opened<InputFile> open_for_reading(const char* name) override;
+  Opened<ReplacementFile> open_replacement(const char* name) override;
+  std::optional<FileStatus> status(const char* name) override;
+  std::optional<FileStatus> standard_output_status() override;
+  int write_standard_output(const char* data, std::size_t size) override;
+};

@@ -1,0 +1,28 @@
+// The wording of pav-export's errors; see export_error.h.
+#include "export/export_error.h"
+
+#include <cstring>
+
+namespace {
+
+const char* verb(IoOperation operation) {
+  switch (operation) {
+    case IoOperation::kOpen:
+      return "open";
+    case IoOperation::kRead:
+      return "read";
+    case IoOperation::kSyncFolder:
+      return "sync the folder of";
+    case IoOperation::kWrite:
+      break;
+  }
+  return "write";
+}
+
+}  // namespace
+
+std::string error_line(const ExportError& error) {
+  if (!error.io) return error.fault;
+  return "pav-export: cannot " + std::string(verb(error.io->operation)) + " " + error.io->name +
+         ": " + std::strerror(error.io->error_number);
+}

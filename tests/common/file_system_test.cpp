@@ -1,0 +1,131 @@
+// The file-system seam: the in-memory twin, which the fuzz targets and many
+// tests run on, does what the POSIX side does for every call the programs
+// make.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "common/memory_file_system.h"
+#include "common/posix_file_system.h"
+#include "support/test_files.h"
+
+namespace {
+
+// One side of the seam, with names in a folder of its own.
+struct Side {
+  virtual ~Side() = default;
+  virtual FileSystem& files() = 0;
+  virtual std::string name(const char* file) = 0;
+};
+
+struct PosixSide : Side {
+  ScratchDir dir;
+  PosixFileSystem real;
+  FileSystem& files() override { return real; }
+  std::string name(const char* file) override { return (dir.path / file).string(); }
+};
+
+struct MemorySide : Side {
+  MemoryFileSystem memory;
+  FileSystem& files() override { return memory; }
+  std::string name(const char* file) override { return file; }
+};
+
+class FileSystemSides : public testing::TestWithParam<bool> {
+ protected:
+  std::unique_ptr<Side> side = GetParam() ? std::unique_ptr<Side>(new PosixSide)
+                                          : std::unique_ptr<Side>(new MemorySide);
+  FileSystem& files() { return side->files(); }
+
+  // Writes the bytes through a replacement, committed or not.
+  void replace(const std::string& name, const std::string& bytes, bool commit) {
+    Opened<ReplacementFile> out = files().open_replacement(name.c_str());
+    ASSERT_NE(out.file, nullptr);
+    ASSERT_EQ(out.file->write(bytes.data(), bytes.size()), 0);
+    if (commit) {
+      ASSERT_EQ(out.file->commit(), 0);
+    }
+  }
+
+  // The whole file, read at offsets in pieces of three bytes.
+  std::string read_at(const std::string& name) {
+    Opened<InputFile> in = files().open_for_reading(name.c_str());
+    EXPECT_NE(in.file, nullptr);
+    if (in.file == nullptr) return {};
+    EXPECT_TRUE(in.file->seekable());
+    std::string bytes;
+    for (std::int64_t at = 0;; at += 3) {
+      char piece[3];
+      const ReadResult read = in.file->read_at(at, piece, sizeof piece);
+      EXPECT_FALSE(read.failed);
+      bytes.append(piece, read.got);
+      if (read.at_end) break;
+      EXPECT_EQ(read.got, sizeof piece);
+    }
+    EXPECT_EQ(in.file->size_at_open(), static_cast<std::int64_t>(bytes.size()));
+    return bytes;
+  }
+};
+
+TEST_P(FileSystemSides, MissingFileDoesNotOpen) {
+  const Opened<InputFile> in = files().open_for_reading(side->name("none").c_str());
+  EXPECT_EQ(in.file, nullptr);
+  EXPECT_EQ(in.error_number, ENOENT);
+  EXPECT_FALSE(files().status(side->name("none").c_str()));
+}
+
+TEST_P(FileSystemSides, ReplacementTakesThePlaceOfItsTargetOnlyWhenCommitted) {
+  const std::string name = side->name("out");
+  replace(name, "first", true);
+  EXPECT_EQ(read_at(name), "first");
+  replace(name, "dropped", false);
+  EXPECT_EQ(read_at(name), "first");
+  replace(name, "second, longer", true);
+  EXPECT_EQ(read_at(name), "second, longer");
+  replace(name, "", true);
+  EXPECT_EQ(read_at(name), "");
+}
+
+TEST_P(FileSystemSides, ReadsInOrderAndAtOffsets) {
+  const std::string name = side->name("in");
+  replace(name, "0123456789", true);
+  Opened<InputFile> in = files().open_for_reading(name.c_str());
+  ASSERT_NE(in.file, nullptr);
+  char buffer[16] = {};
+  ReadResult read = in.file->read_at(7, buffer, 2);
+  EXPECT_EQ(std::string(buffer, read.got), "78");
+  EXPECT_FALSE(read.at_end);
+  read = in.file->read_at(8, buffer, 5);
+  EXPECT_EQ(std::string(buffer, read.got), "89");
+  EXPECT_TRUE(read.at_end);
+  read = in.file->read_at(12, buffer, 5);
+  EXPECT_EQ(read.got, 0u);
+  EXPECT_TRUE(read.at_end);
+  // In order from the start, whatever was read at offsets.
+  read = in.file->read_next(buffer, 4);
+  EXPECT_EQ(std::string(buffer, read.got), "0123");
+  read = in.file->read_next(buffer, 16);
+  EXPECT_EQ(std::string(buffer, read.got), "456789");
+  EXPECT_TRUE(read.at_end);
+}
+
+TEST_P(FileSystemSides, StatusTellsFilesApart) {
+  replace(side->name("a"), "a", true);
+  replace(side->name("b"), "b", true);
+  const auto a = files().status(side->name("a").c_str());
+  const auto b = files().status(side->name("b").c_str());
+  const auto a_again = files().status(side->name("a").c_str());
+  ASSERT_TRUE(a && b && a_again);
+  EXPECT_TRUE(a->regular);
+  EXPECT_TRUE(a->device == a_again->device && a->inode == a_again->inode);
+  EXPECT_FALSE(a->device == b->device && a->inode == b->inode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seam, FileSystemSides, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& side) {
+                           return side.param ? "Posix" : "Memory";
+                         });
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Opening and reading a log as pav does; see told_log.h.
+#include "support/told_log.h"
+
+#include "app/run_sequence.h"
+#include "common/posix_file_system.h"
+
+OpenedLog ToldLog::open(const char* name, ReadOptions options, ReadFault fault) {
+  PosixFileSystem files;
+  OpenedLog log = open_log(files, name, options, fault);
+  if (log.error) console.file_error(*log.error);
+  return log;
+}
+
+ExtractedCalls ToldLog::read(OpenedLog& log) { return read_calls(log, console); }

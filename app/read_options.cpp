@@ -1,8 +1,6 @@
 // The reading threads of a run, from PAV_THREADS and the processor affinity.
 #include "app/read_options.h"
 
-#include <sched.h>
-
 #include <cstdlib>
 
 unsigned threads_asked_for(const char* value) {
@@ -15,14 +13,6 @@ unsigned threads_asked_for(const char* value) {
     if (threads > 1'000'000) threads = 1'000'000;
   }
   return static_cast<unsigned>(threads);
-}
-
-unsigned usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int count = CPU_COUNT(&set);
-  return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 ReadOptions read_options_from_environment() {

@@ -2,14 +2,12 @@
 // may run on.
 #pragma once
 
+#include "common/process.h"  // usable_processors
 #include "log/record_stream.h"
 
 // The thread count that a PAV_THREADS value asks for: a decimal integer from
 // 1; 0 when the value is missing or is no such integer.
 unsigned threads_asked_for(const char* value);
-
-// The processors the program may run on; 1 when the system does not say.
-unsigned usable_processors();
 
 // The read options for this run: PAV_THREADS threads when it is set to an
 // integer from 1, else one for each usable processor.

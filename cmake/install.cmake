@@ -3,6 +3,12 @@
 # of the same files.
 include(GNUInstallDirs)
 
+# A Windows build installs and packages its own way.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
+  return()
+endif()
+
 install(TARGETS pav pav-export RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (cpack, `cmake --install --strip`) also drops the
 # compilers' notes in .comment, as Debian's own packages do.

@@ -1,8 +1,10 @@
 // pav-export: writes the records of pav.dat as CSV, JSON or a web page.
-#include "common/posix_file_system.h"
+#include "common/process.h"
+#include "common/system_file_system.h"
 #include "export/export_command.h"
 
 int main(int argc, char** argv) {
-  PosixFileSystem files;
-  return run_export(argc, argv, files);
+  const ProgramArguments arguments(argc, argv);
+  SystemFileSystem files;
+  return run_export(arguments.count(), arguments.values(), files);
 }

@@ -1,9 +1,9 @@
 // Starting and joining a thread of the reading pool; see pool_thread.h.
 #include "log/pool_thread.h"
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "common/process.h"
 
 PoolThread::PoolThread(PoolThread&& other) noexcept
     : thread_(other.thread_), running_(std::exchange(other.running_, false)) {}
@@ -21,10 +21,8 @@ bool PoolThread::start(void* (*run)(void*), void* argument, std::size_t stack_si
   join();
   pthread_attr_t attributes;
   if (::pthread_attr_init(&attributes) != 0) return false;
-  const long least = ::sysconf(_SC_THREAD_STACK_MIN);
-  if (least > 0 && stack_size < static_cast<std::size_t>(least)) {
-    stack_size = static_cast<std::size_t>(least);
-  }
+  const std::size_t least = least_thread_stack();
+  if (stack_size < least) stack_size = least;
   // Should the size be refused, the thread gets the system's own size.
   ::pthread_attr_setstacksize(&attributes, stack_size);
   running_ = ::pthread_create(&thread_, &attributes, run, argument) == 0;

@@ -263,9 +263,8 @@ std::optional<ChunkCursor> RecordStream::read_stream_chunk(Chunk& chunk, char* b
   } else {
     // The chunk ends behind its last line feed; without one it holds pieces
     // of 255 bytes from its start, which is a piece's start.
-    const void* line_feed = memrchr(buffer, '\n', size);
-    cut = line_feed != nullptr ? static_cast<const char*>(line_feed) - buffer + 1
-                               : size - size % kPieceMax;
+    const std::size_t line_feed = std::string_view(buffer, size).rfind('\n');
+    cut = line_feed != std::string_view::npos ? line_feed + 1 : size - size % kPieceMax;
     carry_size_ = size - cut;
     // The kept bytes hold no line feed, so they are fewer than a chunk
     // (behind a line feed of this read) or than a piece.

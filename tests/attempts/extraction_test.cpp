@@ -30,7 +30,7 @@ Extracted extract_from(const std::string& log_bytes) {
   ScratchDir dir;
   write_file(dir.path / "test.log", log_bytes);
   ToldLog told;
-  OpenedLog log = told.open((dir.path / "test.log").c_str());
+  OpenedLog log = told.open((dir.path / "test.log").string().c_str());
   Extracted result{};
   const ExtractedCalls calls = told.read(log);
   result.output = told.text();
@@ -180,7 +180,7 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
   const ReadFault fault{static_cast<std::int64_t>(bytes.size()), EIO};
   for (unsigned threads : {1u, 3u}) {
     ToldLog told;
-    OpenedLog log = told.open((dir.path / "test.log").c_str(), ReadOptions{threads, 64, 64, 1}, fault);
+    OpenedLog log = told.open((dir.path / "test.log").string().c_str(), ReadOptions{threads, 64, 64, 1}, fault);
     const std::int16_t count = told.read(log).count;
     const std::string out = told.text();
     EXPECT_EQ(count, 0);

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/posix_file_system.h"
+#include "common/system_file_system.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
 #include "support/call_text.h"
@@ -91,7 +91,7 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
   }
   ScratchDir dir;
   const std::string name = (dir.path / "pav.dat").string();
-  PosixFileSystem files;
+  SystemFileSystem files;
   OutputFile out = open_output(files, name.c_str());
   write_data_file(out, table, 5);
   EXPECT_FALSE(close_output(out));

@@ -1,6 +1,6 @@
 // The file-system seam: the in-memory twin, which the fuzz targets and many
-// tests run on, does what the POSIX side does for every call the programs
-// make.
+// tests run on, does what the system's side (POSIX, or Windows) does for
+// every call the programs make.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/memory_file_system.h"
-#include "common/posix_file_system.h"
+#include "common/system_file_system.h"
 #include "support/test_files.h"
 
 namespace {
@@ -20,9 +20,9 @@ struct Side {
   virtual std::string name(const char* file) = 0;
 };
 
-struct PosixSide : Side {
+struct SystemSide : Side {
   ScratchDir dir;
-  PosixFileSystem real;
+  SystemFileSystem real;
   FileSystem& files() override { return real; }
   std::string name(const char* file) override { return (dir.path / file).string(); }
 };
@@ -35,7 +35,7 @@ struct MemorySide : Side {
 
 class FileSystemSides : public testing::TestWithParam<bool> {
  protected:
-  std::unique_ptr<Side> side = GetParam() ? std::unique_ptr<Side>(new PosixSide)
+  std::unique_ptr<Side> side = GetParam() ? std::unique_ptr<Side>(new SystemSide)
                                           : std::unique_ptr<Side>(new MemorySide);
   FileSystem& files() { return side->files(); }
 
@@ -125,7 +125,7 @@ TEST_P(FileSystemSides, StatusTellsFilesApart) {
 
 INSTANTIATE_TEST_SUITE_P(Seam, FileSystemSides, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& side) {
-                           return side.param ? "Posix" : "Memory";
+                           return side.param ? "System" : "Memory";
                          });
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/posix_file_system.h"
+#include "common/system_file_system.h"
 #include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
 #include "log/line_record.h"
@@ -75,9 +75,9 @@ std::string log_of_shapes(bool first_plain) {
 // The records of the whole log, read in blocks of the given size.
 std::vector<std::string> records_read(const std::filesystem::path& file, std::size_t block,
                                       bool line_by_line) {
-  PosixFileSystem files;
+  SystemFileSystem files;
   int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), error_number);
   EXPECT_NE(log, nullptr);
   if (log == nullptr) return {};
   std::vector<char> buffer(kPieceMax + block);

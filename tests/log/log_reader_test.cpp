@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/posix_file_system.h"
+#include "common/system_file_system.h"
 #include "log/chunk_cursor.h"
 #include "attempts/extraction.h"
 #include "log/log_reader.h"
@@ -22,9 +22,9 @@ const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 // of the given size.
 std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
                                      bool& reached_end) {
-  PosixFileSystem files;
+  SystemFileSystem files;
   int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), error_number);
   const auto buffer = std::make_unique<char[]>(kPieceMax + block);
   ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
   std::vector<std::string> messages;
@@ -120,7 +120,7 @@ TEST(OpenLog, TheFirstTaggedLineCountsOnlyForItsStamp) {
   ScratchDir dir;
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK Processing node 1:1/1\r\n");
   ToldLog told;
-  OpenedLog log = told.open((dir.path / "one.log").c_str());
+  OpenedLog log = told.open((dir.path / "one.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   ASSERT_NE(log.lines->peek(), nullptr);
   EXPECT_EQ(log.lines->peek()->stamp.day, 7);
@@ -141,7 +141,7 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   ScratchDir dir;
   write_file(dir.path / "none.log", "no tag here\r\n");
   ToldLog told;
-  OpenedLog log = told.open((dir.path / "none.log").c_str());
+  OpenedLog log = told.open((dir.path / "none.log").string().c_str());
   ASSERT_NE(log.lines, nullptr);
   const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.first.month, 0);
@@ -154,7 +154,7 @@ TEST(OpenLog, LastStampFollowsTheLastParsedLine) {
   ScratchDir dir;
   write_file(dir.path / "t.log", kFirst + "+ 09 Apr 11:12:13 BINK x\r\n+ 10 Apr 11:12:14 BINK y");
   ToldLog told;
-  OpenedLog log = told.open((dir.path / "t.log").c_str());
+  OpenedLog log = told.open((dir.path / "t.log").string().c_str());
   const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.last.day, 9);  // the unterminated last line never counts
   EXPECT_EQ(calls.period.first.day, 1);
@@ -171,7 +171,7 @@ TEST(OpenLog, MissingFilePrintsItsError) {
 TEST(OpenLog, DirectoryFailsOnEveryRead) {
   ScratchDir dir;
   ToldLog told;
-  OpenedLog log = told.open(dir.path.c_str());
+  OpenedLog log = told.open(dir.path.string().c_str());
   const ExtractedCalls calls = told.read(log);
   const std::string out = told.text();
   ASSERT_NE(log.lines, nullptr);

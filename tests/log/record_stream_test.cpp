@@ -3,8 +3,12 @@
 // that grows must give what one thread reading one chunk gives.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -53,7 +57,7 @@ std::string stamp_text(const Stamp& stamp) {
 Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault fault = {}) {
   Found found{};
   ToldLog told;
-  OpenedLog log = told.open(file.c_str(), options, fault);
+  OpenedLog log = told.open(file.string().c_str(), options, fault);
   const ExtractedCalls calls = told.read(log);
   found.output = told.text();
   // The records stay in the table after a read error, though the count is 0.
@@ -121,6 +125,28 @@ TEST(RecordStream, ManyChunksOnEveryThreadCount) {
   }
 }
 
+#ifdef _WIN32
+// A named pipe, made when the writer is, whose thread writes the bytes once
+// the reader has opened it, waits until they are read and closes it.
+struct PipeWriter {
+  std::thread writer;
+  PipeWriter(const std::filesystem::path& name, const std::string& bytes)
+      : writer([pipe = ::CreateNamedPipeW(name.wstring().c_str(), PIPE_ACCESS_OUTBOUND,
+                                          PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0, nullptr),
+                bytes] {
+          ::ConnectNamedPipe(pipe, nullptr);
+          DWORD wrote = 0;
+          ::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+          ::FlushFileBuffers(pipe);
+          ::CloseHandle(pipe);
+        }) {}
+  ~PipeWriter() { writer.join(); }
+};
+
+std::filesystem::path make_pipe(const std::filesystem::path& dir) {
+  return L"\\\\.\\pipe\\" + dir.filename().wstring();
+}
+#else
 // Writes the bytes into a named pipe on a thread of its own.
 struct PipeWriter {
   std::thread writer;
@@ -128,6 +154,12 @@ struct PipeWriter {
       : writer([fifo, bytes] { write_file(fifo, bytes); }) {}
   ~PipeWriter() { writer.join(); }
 };
+
+std::filesystem::path make_pipe(const std::filesystem::path& dir) {
+  EXPECT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  return dir / "fifo";
+}
+#endif
 
 TEST(RecordStream, PipeGivesWhatTheFileGives) {
   ScratchDir dir;
@@ -137,11 +169,11 @@ TEST(RecordStream, PipeGivesWhatTheFileGives) {
   bytes += std::string(3000, 'z') + "\n" + bytes;
   write_file(dir.path / "file.log", bytes);
   const Found from_file = extract(dir.path / "file.log", kOneChunk);
-  ASSERT_EQ(mkfifo((dir.path / "fifo").c_str(), 0600), 0);
+  const std::filesystem::path pipe = make_pipe(dir.path);
   for (std::size_t chunk : {1, 7, 254, 255, 256, 1000, 65536}) {
     for (unsigned threads : {1u, 3u}) {
-      PipeWriter writer(dir.path / "fifo", bytes);
-      EXPECT_EQ(extract(dir.path / "fifo", ReadOptions{threads, chunk, 0, 1}), from_file)
+      PipeWriter writer(pipe, bytes);
+      EXPECT_EQ(extract(pipe, ReadOptions{threads, chunk, 0, 1}), from_file)
           << "chunk " << chunk << ", " << threads << " threads";
     }
   }
@@ -191,7 +223,7 @@ TEST(RecordStream, FileThatGrowsIsReadToItsEndWhenRead) {
   // One thread reads each chunk when its records are wanted: after the
   // growth, and the last chunk runs on to the end the file has then.
   ToldLog told;
-  OpenedLog log = told.open((dir.path / "grows.log").c_str(), ReadOptions{1, 16, 16, 1});
+  OpenedLog log = told.open((dir.path / "grows.log").string().c_str(), ReadOptions{1, 16, 16, 1});
   write_file(dir.path / "grows.log",
              first + log_line("06 Mar 21:00:06", "End of connection attempt") +
                  log_line("06 Mar 21:10:00", "Processing node 2:2/2"));
@@ -284,7 +316,7 @@ TEST(RecordStream, DroppedEarlyStopsItsThreads) {
   for (unsigned threads : {2u, 4u}) {
     auto told = std::make_shared<ToldLog>();
     auto log = std::make_shared<OpenedLog>(
-        told->open((dir.path / "big.log").c_str(), ReadOptions{threads, 4096, 0, 1}));
+        told->open((dir.path / "big.log").string().c_str(), ReadOptions{threads, 4096, 0, 1}));
     ASSERT_NE(log->lines, nullptr);
     ASSERT_NE(log->lines->next(), nullptr);
     expect_ends_within(std::chrono::seconds(20),
@@ -337,7 +369,7 @@ TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
                {ReadOptions{2, bytes.size() / 2 + 1, 0, 1}, 6}};
   for (const auto& c : cases) {
     ToldLog told;
-    OpenedLog log = told.open((dir.path / "parts.log").c_str(), c.options);
+    OpenedLog log = told.open((dir.path / "parts.log").string().c_str(), c.options);
     std::size_t records = 0;
     while (log.lines->next() != nullptr) ++records;
     EXPECT_EQ(records, 20001u);

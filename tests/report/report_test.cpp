@@ -194,6 +194,9 @@ TEST(WriteReport, ReportThatCannotBeCreated) {
 }
 
 TEST(WriteReport, ReportOnAFullDevice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   ScratchDir dir;
   write_file(dir.path / "test.log", read_fixture("report_example.log"));
   fs::create_symlink("/dev/full", dir.path / "PAV.DLY");

@@ -1,7 +1,9 @@
 // Scratch folders, file bytes and runs of the binary for the tests.
 #include "support/test_files.h"
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -42,6 +44,16 @@ std::string read_fixture(const std::string& name) {
 
 namespace {
 
+#ifdef _WIN32
+// The text quoted for cmd.exe, so that it stays one word.
+std::string shell_quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The command as cmd.exe /c runs it: quoted whole, so its own quotes stay.
+int run_command(const std::string& command) { return std::system(("\"" + command + "\"").c_str()); }
+const char* const kNoInput = "NUL";
+const char* const kPipeFrom = "type ";
+const char* const kChangeFolder = "cd /d ";
+#else
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
@@ -54,19 +66,27 @@ std::string shell_quoted(const std::string& text) {
   return quoted + "'";
 }
 
+int run_command(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+const char* const kNoInput = "/dev/null";
+const char* const kPipeFrom = "cat ";
+const char* const kChangeFolder = "cd ";
+#endif
+
 }  // namespace
 
 PavRun run_pav_binary(const fs::path& folder, const std::vector<std::string>& arguments,
                       const fs::path& piped_input) {
   const fs::path output = folder / ".pav-output";
-  std::string command = "cd " + shell_quoted(folder.string()) + " && ";
-  if (!piped_input.empty()) command += "cat " + shell_quoted(piped_input.string()) + " | ";
+  std::string command = kChangeFolder + shell_quoted(folder.string()) + " && ";
+  if (!piped_input.empty()) command += kPipeFrom + shell_quoted(piped_input.string()) + " | ";
   command += shell_quoted(PAV_BINARY);
   for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
   command += " > " + shell_quoted(output.string());
-  if (piped_input.empty()) command += " < /dev/null";
-  const int raw = std::system(command.c_str());
-  PavRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(output)};
+  if (piped_input.empty()) command += std::string(" < ") + kNoInput;
+  PavRun run{run_command(command), read_file(output)};
   fs::remove(output);
   return run;
 }

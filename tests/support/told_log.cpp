@@ -2,10 +2,10 @@
 #include "support/told_log.h"
 
 #include "app/run_sequence.h"
-#include "common/posix_file_system.h"
+#include "common/system_file_system.h"
 
 OpenedLog ToldLog::open(const char* name, ReadOptions options, ReadFault fault) {
-  PosixFileSystem files;
+  SystemFileSystem files;
   OpenedLog log = open_log(files, name, options, fault);
   if (log.error) console.file_error(*log.error);
   return log;

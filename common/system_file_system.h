@@ -1,0 +1,11 @@
+// SystemFileSystem: the FileSystem of the system the program is built for,
+// which the programs' top levels make.
+#pragma once
+
+#ifdef _WIN32
+#include "common/windows_file_system.h"
+using SystemFileSystem = WindowsFileSystem;
+#else
+#include "common/posix_file_system.h"
+using SystemFileSystem = PosixFileSystem;
+#endif

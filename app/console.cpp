@@ -8,6 +8,7 @@
 
 #include "common/month_names.h"
 #include "common/version.h"
+#include "log/compression.h"
 
 void StandardOutputSink::write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -45,9 +46,9 @@ void Console::usage() {
 }
 
 void Console::help_notes() {
+  // The compressed logs this build reads depend on the libraries it found.
+  print("\nA log named - is standard input.\n%s\n", formats_read_line().c_str());
   sink_.write(
-      "\n"
-      "A log named - is standard input.\n"
       "\n"
       "Exit status:\n"
       "  0  success\n"

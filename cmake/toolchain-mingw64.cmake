@@ -18,6 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Static libraries only (zlib for gzip'd logs, from libz-mingw-w64-dev), so the
+# programs stay free of DLLs.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
 # Tests, and the test discovery at build time, run the Windows programs
 # through Wine when it is installed (Debian's wine64 keeps its loader out of

@@ -1,13 +1,17 @@
 # bash completion for pav: the log switch first, then the log's name: the
-# .log files and folders here, or every file when no log matches, and "-" for
-# standard input.
+# .log files, the compressed logs (.gz, .xz, .zst) and folders here, or every
+# file when no log matches, and "-" for standard input.
 
-# Sets COMPREPLY to the files whose names begin with $1 and match the pattern
-# $2, with the folders to walk into; to every such file when none matches.
+# Sets COMPREPLY to the files whose names begin with $1 and match one of the
+# patterns behind it, with the folders to walk into; to every such file when
+# none matches.
 _pav_preferred_files() {
-  local cur=$1 pattern=$2
-  local -a files folders
-  mapfile -t files < <(compgen -f -X "!$pattern" -- "$cur")
+  local cur=$1 pattern
+  shift
+  local -a files=() folders
+  for pattern in "$@"; do
+    mapfile -t -O "${#files[@]}" files < <(compgen -f -X "!$pattern" -- "$cur")
+  done
   if ((${#files[@]})); then
     mapfile -t folders < <(compgen -d -- "$cur")
     files+=("${folders[@]}")
@@ -25,7 +29,7 @@ _pav() {
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W '-l --help --version' -- "$cur")
   elif ((COMP_CWORD == 2)) && [[ ${COMP_WORDS[1]} == [-/][lL]* ]]; then
-    _pav_preferred_files "$cur" '*.log'
+    _pav_preferred_files "$cur" '*.log' '*.gz' '*.xz' '*.zst'
     [[ -n $cur && $cur != - ]] || COMPREPLY+=(-)
   fi
 }

@@ -5,6 +5,11 @@
 // general tokenizer does; every parsed line must keep the shape the
 // extraction relies on; and the split of the log straight from its buffered
 // bytes must give the records that reading it line by line gives.
+// The input compressed in a format this build reads (as one member or two,
+// cut short, or with a byte changed) must decompress to the input, or to a
+// prefix of it and a failure with EBADMSG, and must give the records of the
+// bytes it decompressed to.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,10 +17,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/memory_file_system.h"
+#include "fuzz/compressed_input.h"
 #include "fuzz/fuzz_support.h"
+#include "log/compression.h"
+#include "log/decompressed_stream.h"
+#include "log/record_stream.h"
 #include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
 #include "log/log_file.h"
@@ -144,6 +154,96 @@ void check_records(const std::string& input, std::size_t block) {
              "the split gives other records than reading line by line");
 }
 
+// Bytes in memory read as a stream that ends, or fails with error_number,
+// behind them.
+class MemoryStream final : public StreamSource {
+ public:
+  MemoryStream(std::string bytes, int error_number)
+      : bytes_(std::move(bytes)), error_number_(error_number) {}
+  ReadResult read_next(char* buffer, std::size_t size) override {
+    ReadResult result;
+    const std::size_t left = bytes_.size() - taken_;
+    result.got = left < size ? left : size;
+    std::memcpy(buffer, bytes_.data() + taken_, result.got);
+    taken_ += result.got;
+    if (result.got < size) {
+      result.failed = error_number_ != 0;
+      result.at_end = !result.failed;
+      result.error_number = error_number_;
+    }
+    return result;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t taken_ = 0;
+  int error_number_;
+};
+
+// What a stream gave as records, and how it ended.
+struct StreamRecords {
+  std::vector<std::string> texts;
+  bool failed = false;
+  int error_number = 0;
+  bool operator==(const StreamRecords&) const = default;
+};
+
+StreamRecords records_of(std::unique_ptr<StreamSource> source, std::size_t chunk) {
+  ReadOptions options;
+  options.chunk_size = chunk;
+  RecordStream lines(std::move(source), options);
+  StreamRecords found;
+  while (const LineRecord* record = lines.next()) found.texts.push_back(record_text(*record));
+  found.failed = lines.read_failed();
+  found.error_number = lines.error_number();
+  return found;
+}
+
+// The input compressed in one of the formats, whole, as two members, cut, or
+// with a byte changed; the choices come from the input's size and bytes.
+void check_compressed(const std::string& input, std::size_t size, std::size_t chunk) {
+  const std::vector<Compression> formats = formats_read();
+  if (formats.empty()) return;
+  const Compression format = formats[size % formats.size()];
+  const GzipLibrary gzip = size / 3 % 2 == 0 ? GzipLibrary::kFastest : GzipLibrary::kZlib;
+  const std::size_t at = input.empty() ? 0 : size * 7919 % input.size();
+  enum Variant { kWhole, kTwoMembers, kCut, kChanged };
+  const auto variant = static_cast<Variant>(size / 5 % 4);
+  std::string compressed = variant == kTwoMembers
+                               ? compress_member(input.substr(0, at), format) +
+                                     compress_member(input.substr(at), format)
+                               : compress_member(input, format);
+  if (variant == kCut) compressed.resize(kMagicMax + at % (compressed.size() - kMagicMax));
+  // Behind the magic, which names the format.
+  if (variant == kChanged) {
+    const std::size_t where = kMagicMax + at % (compressed.size() - kMagicMax);
+    compressed[where] = static_cast<char>(compressed[where] ^ (1 + size % 255));
+  }
+  FUZZ_CHECK(compression_of(compressed) == format, "a compressed log is not known by its magic");
+
+  // Its bytes, read in parts of the chunk's size.
+  DecompressedStream stream(log_of(compressed), format, gzip);
+  std::string bytes;
+  std::string buffer(chunk, '\0');
+  ReadResult read;
+  do {
+    read = stream.read_next(buffer.data(), chunk);
+    bytes.append(buffer, 0, read.got);
+  } while (!read.at_end && !read.failed);
+  if (variant == kWhole || variant == kTwoMembers) {
+    FUZZ_CHECK(read.at_end && bytes == input, "a compressed log does not give its bytes");
+  } else {
+    FUZZ_CHECK(read.at_end || read.error_number == EBADMSG,
+               "damaged data fails otherwise than with EBADMSG");
+    FUZZ_CHECK(variant != kCut || (read.failed && input.starts_with(bytes)),
+               "a cut member gives other bytes than a prefix of the log, or no failure");
+  }
+  const int error_number = read.failed ? read.error_number : 0;
+  FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format, gzip),
+                        chunk) == records_of(std::make_unique<MemoryStream>(bytes, error_number), chunk),
+             "a compressed log gives other records than its bytes");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -161,5 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_chunks(input, chunk, block, pieces);
   check_lines(input, block);
   check_records(input, block);
+  // Chunks of at least a piece, as a pipe's are.
+  check_compressed(input, size, kPieceMax + chunk * 37);
   return 0;
 }

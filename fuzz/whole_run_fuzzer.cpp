@@ -2,6 +2,7 @@
 // memory, with the invariants of its exit status, pav.dat and PAV.DLY checked
 // after every run.
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
 #include "attempts/extraction.h"
+#include "log/compression.h"
 #include "log/open_log.h"
 
 namespace {
@@ -119,11 +121,16 @@ constexpr std::size_t kWholeLog = std::size_t{1} << 30;
 // that pieces are cut across the blocks of the one chunk too.
 constexpr std::size_t kWholeLogBlock = 4 * 1024;
 
+// The calls found in the log. Only a compressed log's damaged data may fail
+// the read, with EBADMSG; then every reading of it fails.
 ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log = open_log(files, name, options);
   FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
   ExtractedCalls calls = extract_calls(*log.lines);
-  FUZZ_CHECK(log.lines->reached_end(), "a log in memory was not read to its end");
+  const bool compressed = compression_of(files.files[name]) != Compression::kNone;
+  FUZZ_CHECK(log.lines->reached_end() ||
+                 (compressed && log.lines->read_failed() && log.lines->error_number() == EBADMSG),
+             "a log in memory was not read to its end");
   return calls;
 }
 
@@ -197,6 +204,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console console(no_sink);
   const int status = run_pav(3, argv, files, console);
 
+  // Damaged compressed data is a read error: status 3, and no file written.
+  if (calls.read_error) {
+    FUZZ_CHECK(status == 3, "a read error does not end with status 3");
+    FUZZ_CHECK(files.files.count("pav.dat") == 0 && files.files.count("PAV.DLY") == 0,
+               "a read error wrote a file");
+    return 0;
+  }
   // Files in memory give no read or write error, so 3 is a finding.
   FUZZ_CHECK(status == 0 || status == 4, "exit status is neither 0 nor 4");
   FUZZ_CHECK((status == 4) == (calls.not_counted > 0), "status 4 without a full table, or none");

@@ -1,6 +1,7 @@
 // Reading the log at offsets or in order, short of a test's fault.
 #include "log/log_file.h"
 
+#include <cstring>
 #include <utility>
 
 std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int& error_number,
@@ -26,7 +27,42 @@ ReadResult LogFile::read_at(std::int64_t offset, char* buffer, std::size_t size)
   return result;
 }
 
+ReadResult LogFile::peek_front(char* buffer, std::size_t size) {
+  if (size > kFrontMax) size = kFrontMax;
+  if (seekable()) return read_at(0, buffer, size);
+  if (!front_pending_ && front_size_ == 0) {
+    front_read_ = read_stream(front_, size);
+    front_size_ = front_read_.got;
+    front_pending_ = true;
+  }
+  ReadResult result = front_read_;
+  result.got = front_size_ < size ? front_size_ : size;
+  std::memcpy(buffer, front_, result.got);
+  return result;
+}
+
 ReadResult LogFile::read_next(char* buffer, std::size_t size) {
+  if (!front_pending_) return read_stream(buffer, size);
+  // The bytes peek_front took come first, then what their read met.
+  const std::size_t left = front_size_ - front_begin_;
+  ReadResult result;
+  result.got = left < size ? left : size;
+  std::memcpy(buffer, front_ + front_begin_, result.got);
+  front_begin_ += result.got;
+  if (front_begin_ < front_size_ || result.got == size) return result;
+  front_pending_ = false;
+  if (front_read_.at_end || front_read_.failed) {
+    result.at_end = front_read_.at_end;
+    result.failed = front_read_.failed;
+    result.error_number = front_read_.error_number;
+    return result;
+  }
+  ReadResult rest = read_stream(buffer + result.got, size - result.got);
+  rest.got += result.got;
+  return rest;
+}
+
+ReadResult LogFile::read_stream(char* buffer, std::size_t size) {
   const std::size_t allowed = before_fault(stream_offset_, size);
   ReadResult result = file_->read_next(buffer, allowed);
   stream_offset_ += static_cast<std::int64_t>(result.got);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/file_system.h"
+#include "log/stream_source.h"
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;
@@ -20,7 +21,7 @@ struct ReadFault {
   int error_number = 0;
 };
 
-class LogFile {
+class LogFile final : public StreamSource {
  public:
   explicit LogFile(std::unique_ptr<InputFile> file, ReadFault fault = {})
       : file_(std::move(file)), fault_(fault) {}
@@ -43,13 +44,29 @@ class LogFile {
 
   // Fills the buffer with the next bytes of a stream, as far as it reaches.
   // One thread at a time.
-  ReadResult read_next(char* buffer, std::size_t size);
+  ReadResult read_next(char* buffer, std::size_t size) override;
+
+  // The file's first bytes, up to size (at most kFrontMax), without taking
+  // them: read_next gives them again, and then what their read met (the
+  // end or a failure). For a stream, only before the first read_next.
+  ReadResult peek_front(char* buffer, std::size_t size);
+  static constexpr std::size_t kFrontMax = 8;
 
  private:
+  // The next bytes read from the stream itself.
+  ReadResult read_stream(char* buffer, std::size_t size);
+
   // The bytes of [offset, offset + size) that may be read before the fault.
   std::size_t before_fault(std::int64_t offset, std::size_t size) const;
 
   std::unique_ptr<InputFile> file_;
   ReadFault fault_;
   std::int64_t stream_offset_ = 0;  // bytes read_next has given so far
+  // A stream's first bytes, read by peek_front, still to be given, and what
+  // their read met.
+  char front_[kFrontMax] = {};
+  std::size_t front_begin_ = 0;
+  std::size_t front_size_ = 0;
+  ReadResult front_read_;
+  bool front_pending_ = false;
 };

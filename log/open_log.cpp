@@ -1,7 +1,37 @@
 // Opening the log and taking its first tagged line.
 #include "log/open_log.h"
 
+#include <string_view>
 #include <utility>
+
+#include "log/compression.h"
+#include "log/decompressed_stream.h"
+
+namespace {
+
+// The most threads that split a decompressed log: one thread decodes it, at
+// a pace that two threads split with ease; more would only wait their turn
+// for its bytes.
+constexpr unsigned kMostThreadsBehindDecoder = 2;
+
+// The log's records: a log whose first bytes are the magic of a format this
+// build reads is decompressed as it is read, and split as a pipe is.
+std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, ReadOptions options) {
+  char front[kMagicMax];
+  const ReadResult peeked = file->peek_front(front, sizeof front);
+  const Compression format = compression_of(std::string_view(front, peeked.got));
+  if (format == Compression::kNone) return std::make_unique<RecordStream>(std::move(file), options);
+  if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;
+  // A stream's chunk is one read into a buffer of twice its size: a chunk
+  // asked for to hold a whole file (tests ask for 1 GiB) is kept to the
+  // usual size, which gives the same records.
+  const std::size_t usual_chunk = ReadOptions{}.chunk_size;
+  if (options.chunk_size > usual_chunk) options.chunk_size = usual_chunk;
+  return std::make_unique<RecordStream>(
+      std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
+}
+
+}  // namespace
 
 OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, ReadFault fault) {
   OpenedLog log;
@@ -11,7 +41,7 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
   }
-  log.lines = std::make_unique<RecordStream>(std::move(file), options);
+  log.lines = records_of(std::move(file), options);
   if (log.lines->peek() == nullptr && log.lines->read_failed()) {
     log.error = IoError{IoOperation::kRead, name, log.lines->error_number()};
   }

@@ -48,10 +48,24 @@ RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
       chunk_size_(options.chunk_size),
       block_size_(options.block_size != 0 ? options.block_size
                                           : options.chunk_size + kLookahead) {
+  if (!file_->seekable()) stream_ = file_.get();
+  set_up(options);
+}
+
+RecordStream::RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
+    : own_stream_(std::move(stream)),
+      stream_(own_stream_.get()),
+      chunk_size_(options.chunk_size),
+      block_size_(options.block_size != 0 ? options.block_size
+                                          : options.chunk_size + kLookahead) {
+  set_up(options);
+}
+
+void RecordStream::set_up(ReadOptions options) {
   assert(chunk_size_ > 0);
   unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
   std::size_t chunk_bytes = chunk_size_;
-  if (file_->seekable()) {
+  if (seekable()) {
     // A thread for every so many of the file's chunks at most.
     const auto size = static_cast<std::uint64_t>(file_->size_at_open());
     const std::uint64_t chunk_count = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
@@ -66,7 +80,7 @@ RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
   // takes a line of at least a dozen bytes or more.
   records_reserved_ = std::min(kMostRecords, chunk_bytes / 12 + 16);
   try {
-    if (!file_->seekable()) {
+    if (!seekable()) {
       carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
                                                                               : kPieceMax);
     }
@@ -102,7 +116,7 @@ RecordStream::Buffer RecordStream::new_buffer() const {
   // A stream's chunk is the bytes kept from the chunk before it, fewer than
   // a chunk or a piece, and one chunk's read.
   const std::size_t size =
-      file_->seekable() ? kPieceMax + block_size_
+      seekable() ? kPieceMax + block_size_
                         : chunk_size_ + (chunk_size_ > kPieceMax ? chunk_size_ : kPieceMax);
   return std::make_unique_for_overwrite<char[]>(size);
 }
@@ -151,7 +165,7 @@ void RecordStream::work_with(char* buffer) {
   for (;;) {
     // A stream's chunks are taken and read in order, one thread at a time.
     std::unique_lock order(stream_mutex_, std::defer_lock);
-    if (!file_->seekable()) {
+    if (!seekable()) {
       order.lock();
       if (stream_ended_) return;
     }
@@ -219,7 +233,7 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
 
 std::optional<ChunkCursor> RecordStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
                                                   std::unique_lock<std::mutex>& order) {
-  if (!file_->seekable()) return read_stream_chunk(chunk, buffer, order);
+  if (!seekable()) return read_stream_chunk(chunk, buffer, order);
   const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
   const std::int64_t start = static_cast<std::int64_t>(index) * size;
   // Every chunk is bounded alike: the log ends with the first chunk whose
@@ -240,7 +254,7 @@ void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
 std::optional<ChunkCursor> RecordStream::read_stream_chunk(Chunk& chunk, char* buffer,
                                                          std::unique_lock<std::mutex>& order) {
   std::memcpy(buffer, carry_.get(), carry_size_);
-  const ReadResult read = file_->read_next(buffer + carry_size_, chunk_size_);
+  const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
   const std::size_t size = carry_size_ + read.got;
   std::size_t cut = size;
   if (read.failed || read.at_end) {

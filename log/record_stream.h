@@ -46,9 +46,11 @@
 #include <vector>
 
 #include "log/chunk_cursor.h"
+#include "log/decoder.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
 #include "log/pool_thread.h"
+#include "log/stream_source.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -65,6 +67,8 @@ struct ReadOptions {
   // costs about as much as splitting a few chunks. 1 in tests, so that small
   // logs are split by every thread asked for.
   std::size_t chunks_per_thread = 8;
+  // The library that inflates a gzip'd log, where the build has a choice.
+  GzipLibrary gzip = GzipLibrary::kFastest;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers
@@ -78,6 +82,9 @@ inline constexpr std::size_t kMostRecords = 4096;
 class RecordStream {
  public:
   RecordStream(std::unique_ptr<LogFile> file, ReadOptions options);
+  // A log that can only be read in order and is no file, such as a log
+  // decompressed as it is read: split as a pipe is.
+  RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options);
   // Stops the pool after the chunks it is splitting.
   ~RecordStream();
   RecordStream(const RecordStream&) = delete;
@@ -160,7 +167,14 @@ class RecordStream {
   // ends the chunk being split as a read error.
   void work_with(char* buffer);
 
-  std::unique_ptr<LogFile> file_;
+  // The stream a pipe's chunks are read from: the file itself, or a source
+  // of its own; nullptr for a regular file, whose chunks are read by offset.
+  bool seekable() const { return stream_ == nullptr; }
+  void set_up(ReadOptions options);
+
+  std::unique_ptr<LogFile> file_;  // nullptr for a source of its own
+  std::unique_ptr<StreamSource> own_stream_;
+  StreamSource* stream_ = nullptr;
   std::size_t chunk_size_;
   std::size_t block_size_;
   std::size_t records_reserved_;  // the room for records each slot starts with

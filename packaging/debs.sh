@@ -67,7 +67,9 @@ copy_tree() {
 # One board's package, built in a copy of its own; the files land in $work/ARCH.
 build_package() {
   local arch=$1 source=$work/$1/pav-$version
-  local kind=(-b -a "$arch")
+  # The boards' packages are built with the cross compilers alone, without
+  # the boards' libraries for compressed logs.
+  local kind=(-b -a "$arch" -Ppkg.pav.plain)
   [[ $arch != "$native" ]] || kind=()
   copy_tree "$source"
   (cd "$source" && DEB_BUILD_OPTIONS="noautodbgsym parallel=$jobs" \

@@ -14,6 +14,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The board's libraries from Debian's packages for its architecture
+# (PAV_CROSS_DEBIAN_ARCH), unpacked into a folder of their own, as
+# tests/cross/cross_check.sh does, or / where they are installed with
+# multiarch: searched as the board's own. A static build links static
+# libraries only.
+set(PAV_CROSS_LIBRARIES "" CACHE PATH "Folder with the board's libraries unpacked from Debian's packages")
+if(PAV_CROSS_LIBRARIES)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PAV_CROSS_LIBRARIES})
+endif()
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 
 # Tests, and the test discovery at build time, run the board's programs
 # through qemu-user (or qemu-user-static) when it is installed.

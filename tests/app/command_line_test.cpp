@@ -2,6 +2,7 @@
 // that a rejected command line writes no file.
 #include <gtest/gtest.h>
 
+#include "log/compression.h"
 #include "support/test_files.h"
 
 namespace {
@@ -9,9 +10,9 @@ namespace {
 constexpr char kUsage[] =
     "Usage is: pav -l <binkleylog>\n\n\t -l <binkleylog> : Name of Binkley log file to process\n";
 // What --help prints behind the usage text.
-constexpr char kHelpNotes[] =
-    "\n"
-    "A log named - is standard input.\n"
+// The notes behind the usage text; the compressed formats this build reads
+// follow the line on standard input.
+constexpr char kHelpNotesAfterFormats[] =
     "\n"
     "Exit status:\n"
     "  0  success\n"
@@ -25,6 +26,11 @@ constexpr char kHelpNotes[] =
     "PAV_THREADS sets the threads that read the log, at most 16 (unset: one per core).\n"
     "\n"
     "See pav(1).\n";
+
+std::string help_notes_after_usage() {
+  return std::string(kUsage) + "\nA log named - is standard input.\n" + formats_read_line() + "\n" +
+         kHelpNotesAfterFormats;
+}
 constexpr char kNoCalls[] = "Begin Binkley log processing\nEnd Binkley log processing\n\n";
 
 struct ArgumentCase {
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{{"-L", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"/l", "empty.log"}, kNoCalls, 0, true},
         ArgumentCase{{"-log", "empty.log"}, kNoCalls, 0, true},
-        ArgumentCase{{"--help"}, std::string(kUsage) + kHelpNotes, 0, false},
+        ArgumentCase{{"--help"}, help_notes_after_usage(), 0, false},
         ArgumentCase{{"-h"}, "h is an invalid command line parameter\n", 1, false},
         ArgumentCase{{"--version"}, "pav (Tallimor) 1.01\n", 0, false, false},
         ArgumentCase{{"-l", "empty.log", "--help"}, "-help is an invalid command line parameter\n",

@@ -243,7 +243,7 @@ TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
 }
 
 // Memory that cannot be had, from the first large allocation on or later,
-// with the log read from a file and from a pipe by one thread or many: the
+// with the log read from a file, from a pipe and gzip'd, by one thread or many: the
 // run either writes what a clean run writes, on fewer threads, or ends with
 // the read error's line for ENOMEM and status 3, the earlier files left as
 // they were, and pav-export either exports or says it is out of memory.
@@ -256,14 +256,18 @@ TEST(OutputFaults, MemoryThatCannotBeHad) {
   std::string log;
   while (log.size() < 3 * 1024 * 1024) log += sample;
   write_file(d / "test.log", log);
+  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
+                         (d / "test.log.gz").string() + "'").c_str()),
+            0);
   const ChildRun clean = folder.run();
   ASSERT_EQ(clean.status, 0);
+  const std::vector<std::string> files_and_gzip = {"PAV.DLY", "pav.dat", "test.log", "test.log.gz"};
   const std::string data = read_file(d / "pav.dat");
   const std::string report = read_file(d / "PAV.DLY");
   const std::string read_error = "fgets error (12): Cannot allocate memory\n\n";
   int failed_runs = 0;
   for (const char* threads : {"1", "3", "16"}) {
-    for (const char* source : {"test.log", "-"}) {
+    for (const char* source : {"test.log", "-", "test.log.gz"}) {
       for (int allocations : {0, 1, 2, 4, 40}) {
         write_file(d / "pav.dat", kEarlierData);
         write_file(d / "PAV.DLY", kEarlierReport);
@@ -285,11 +289,12 @@ TEST(OutputFaults, MemoryThatCannotBeHad) {
           EXPECT_EQ(read_file(d / "pav.dat"), kEarlierData) << where;
           EXPECT_EQ(read_file(d / "PAV.DLY"), kEarlierReport) << where;
         }
-        EXPECT_EQ(names_in(d), kJustTheFiles) << where;
+        EXPECT_EQ(names_in(d), files_and_gzip) << where;
       }
     }
   }
   EXPECT_GT(failed_runs, 0);
+  fs::remove(d / "test.log.gz");
   std::string records;
   for (int node = 0; node < 5000; ++node) {
     CallRecord record = make_call(1, 2, node, {0, 1, 9, 0, 0}, {0, 1, 9, 0, 10}, 2);

@@ -8,7 +8,7 @@ completion_dir=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch a.log 'b c.log' notes.txt pav.dat old.dat
+touch a.log 'b c.log' notes.txt pav.dat old.dat d.log.1.gz e.log.xz f.zst g.tar
 mkdir sub
 
 # shellcheck source=/dev/null
@@ -39,7 +39,8 @@ check() {
 # pav: the switches first, then the log's name, logs and folders first.
 check _pav '--help|--version|-l'   pav ''
 check _pav '--version'             pav --v
-check _pav '-|a.log|b c.log|sub'   pav -l ''
+check _pav '-|a.log|b c.log|d.log.1.gz|e.log.xz|f.zst|sub' pav -l ''
+check _pav 'd.log.1.gz'           pav -l d
 check _pav 'a.log'                 pav -L a
 check _pav 'b c.log'               pav /l b
 check _pav 'notes.txt'             pav -log n

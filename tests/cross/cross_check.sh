@@ -4,11 +4,16 @@
 # runs the unit tests under qemu-user, and compares whole runs with this
 # machine's build byte for byte: standard output and error, exit status,
 # pav.dat and PAV.DLY of pav on the sample log, every fuzz seed and a
-# generated log; pav-export's output in every format from each pav.dat and
+# generated log, and on the sample and the generated log compressed with
+# gzip, xz and zstd, named and on standard input, whole and cut; pav-export's output in every format from each pav.dat and
 # from every export fuzz seed; and the generated log itself, also from a
 # clang build of its generator on this machine. A board's build
 # must show no warning of its own (GoogleTest's aside). The boards build and
-# run at the same time.
+# run at the same time. Each board's build reads compressed logs with zlib,
+# liblzma and libzstd from Debian's packages for its architecture, fetched
+# with apt-get download (the architecture added to dpkg's where missing) and
+# unpacked under the work folder; ISA-L, which Debian ships shared only, is
+# not linked into the static builds, so the boards inflate gzip with zlib.
 # Usage: tests/cross/cross_check.sh [BOARD...]   (default: aarch64 armhf s390x)
 # Exit status: 0 all equal, 1 a build, test or comparison failed, 77 a cross
 # compiler, qemu-user or GoogleTest's sources are missing (nothing was run).
@@ -48,6 +53,32 @@ if ((${#missing[@]})); then
   exit 77
 fi
 
+# The board's libraries for compressed logs, from Debian's packages for its
+# architecture, unpacked into $work/libs-BOARD.
+board_packages=(zlib1g-dev liblzma-dev libzstd-dev)
+fetch_board_libraries() {
+  local board=$1 arch folder debs package
+  arch=$(toolchain_value "$board" PAV_CROSS_DEBIAN_ARCH)
+  folder=$work/libs-$board
+  [[ -f $folder/.complete ]] && return 0
+  if [[ $(id -u) == 0 ]]; then sudo=(); else sudo=(sudo -n); fi
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch" || return 1
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+  fi
+  debs=$work/debs-$board
+  rm -rf "$debs" "$folder"
+  mkdir -p "$debs" "$folder"
+  local wanted=()
+  for package in "${board_packages[@]}"; do wanted+=("$package:$arch"); done
+  if ! (cd "$debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1); then
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+    (cd "$debs" && apt-get download "${wanted[@]}" >/dev/null) || return 1
+  fi
+  for package in "$debs"/*.deb; do dpkg-deb -x "$package" "$folder"; done
+  touch "$folder/.complete"
+}
+
 # Builds share the machine: a third of the jobs each.
 jobs=${PAV_CROSS_JOBS:-$((($(nproc) + 2) / 3))}
 mkdir -p "$work"
@@ -76,7 +107,16 @@ build() {
 # the emulator; the shell tests run this machine's tools and are left out.
 build_and_test() {
   local board=$1 dir=$work/$1
-  build "$board" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$board.cmake" || return 1
+  fetch_board_libraries "$board" ||
+    { echo "FAIL: could not fetch the $board libraries (${board_packages[*]})"; return 1; }
+  build "$board" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$board.cmake" \
+    -DPAV_CROSS_LIBRARIES="$work/libs-$board" || return 1
+  if ! grep -q "pav reads compressed logs: gzip (zlib), xz (liblzma), zstd (libzstd)" \
+       "$work/$board.build.log"; then
+    echo "FAIL: the $board build does not read every compressed format:"
+    grep "pav reads" "$work/$board.build.log"
+    return 1
+  fi
   if grep -v -e googletest -e gtest "$work/$board.build.log" | grep -c 'warning:' >/dev/null; then
     echo "FAIL: the $board build warns:"
     grep -v -e googletest -e gtest "$work/$board.build.log" | grep -B 3 -A 3 'warning:' | head -n 40
@@ -98,6 +138,7 @@ print("|".join("^" + re.escape(name) + "$" for name in others))
 # One whole run of pav on a log in a fresh folder, then pav-export in each
 # format on the pav.dat it wrote. The words after the fourth argument start
 # each program: the board's emulator, or nothing for this machine's build.
+# PAV_STDIN=1 gives the log on standard input (-l -).
 run_log_case() {
   local folder=$1 log=$2 pav=$3 export=$4
   shift 4
@@ -105,7 +146,11 @@ run_log_case() {
   (
     cd "$folder"
     status=0
-    "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?
+    if [[ ${PAV_STDIN:-} == 1 ]]; then
+      "$@" "$pav" -l - <"$log" >pav.stdout 2>pav.stderr || status=$?
+    else
+      "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?
+    fi
     echo "$status" >pav.status
     [[ ! -f pav.dat ]] || run_export_formats pav.dat "$export" "$@"
   )
@@ -140,6 +185,11 @@ run_cases() {
     run_log_case "$runs/seed-$(basename "$log")" "$log" "$pav" "$export" "$@"
   done
   run_log_case "$runs/generated" "$work/generated.log" "$pav" "$export" "$@"
+  for log in "$work"/compressed/*; do
+    run_log_case "$runs/compressed-$(basename "$log")" "$log" "$pav" "$export" "$@"
+    PAV_STDIN=1 run_log_case "$runs/compressed-stdin-$(basename "$log")" "$log" "$pav" \
+      "$export" "$@"
+  done
   for dat in "$root"/fuzz/corpus-export/*; do
     mkdir -p "$runs/dat-$(basename "$dat")"
     (cd "$runs/dat-$(basename "$dat")" && run_export_formats "$dat" "$export" "$@")
@@ -196,6 +246,18 @@ if command -v clang++-14 >/dev/null; then
     { echo "FAIL: make_log built by clang++-14 writes other bytes than built by g++"; exit 1; }
   echo "make_log: the same bytes built by g++ and by clang++-14"
 fi
+# The compressed cases: the sample and the generated log in each format,
+# whole, and cut short of their last bytes.
+rm -rf "$work/compressed"
+mkdir -p "$work/compressed"
+for format in "gzip -n:gz" "xz -T0:xz" "zstd -q:zst"; do
+  tool=${format%:*} suffix=${format##*:}
+  for log in "$root/examples/sample.log" "$work/generated.log"; do
+    name=$work/compressed/$(basename "$log").$suffix
+    $tool -c <"$log" >"$name"
+    head -c $(($(stat -c %s "$name") - 9)) "$name" >"${name%.log.*}-cut.log.$suffix"
+  done
+done
 run_cases native "$work/native"
 each_board compare_board || exit 1
 for board in "${boards[@]}"; do tail -n 1 "$work/$board.compare_board.log"; done

@@ -63,7 +63,11 @@ build() {
 # while); the test discovery of the Windows build then finds it ready.
 "$wine" cmd /c exit >/dev/null 2>&1 &
 prefix_pid=$!
-build native &
+# The Windows build reads gzip'd logs (zlib) but not xz or zstd, whose
+# libraries Debian has for Linux only; the native build it is compared with
+# reads the same formats, so a fuzz seed that begins with their magic is read
+# alike on both.
+build native -DPAV_WITH_LZMA=OFF -DPAV_WITH_ZSTD=OFF &
 native_pid=$!
 wait "$prefix_pid" || true
 "$wineserver" -p 2>/dev/null || true

@@ -1,0 +1,82 @@
+// DecompressedStream: a compressed log's bytes as a stream, decoded on a
+// thread of its own ahead of the threads that split them.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "log/compression.h"
+#include "log/decoder.h"
+#include "log/log_file.h"
+#include "log/stream_source.h"
+
+class DecompressedStream final : public StreamSource {
+ public:
+  // Starts decoding the file, whose first bytes are format's magic, from its
+  // first byte on. Should the system not start the thread, read_next decodes
+  // each block itself; should memory be short, the first read fails with
+  // ENOMEM. Tests ask for no thread (own_thread false) to check that path.
+  DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
+                     GzipLibrary gzip = GzipLibrary::kFastest, bool own_thread = true);
+  // Stops the thread after the block it is decoding.
+  ~DecompressedStream() override;
+  DecompressedStream(const DecompressedStream&) = delete;
+  DecompressedStream& operator=(const DecompressedStream&) = delete;
+
+  // The next decompressed bytes. Damaged or cut data, and bytes behind the
+  // last member that begin no member, fail with EBADMSG after the bytes
+  // before them; a failed read of the file fails with its errno.
+  ReadResult read_next(char* buffer, std::size_t size) override;
+
+ private:
+  enum class BlockEnd : std::uint8_t { kMore, kLogEnd, kFailed };
+
+  // One block of decompressed bytes, and how the log goes on behind it.
+  struct Block {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+    BlockEnd end = BlockEnd::kMore;
+    int error_number = 0;
+  };
+
+  // The decoding thread: fills blocks until the log ends or fails.
+  void decode_blocks();
+  // Fills block with the next decompressed bytes; false once it ends the log.
+  bool fill_block(Block& block);
+  // Reads the next compressed bytes into the input buffer.
+  void read_input();
+
+  // The decoding side, owned by the decoding thread (or by read_next when
+  // there is none).
+  std::unique_ptr<LogFile> file_;
+  std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<unsigned char[]> input_;
+  const unsigned char* input_next_ = nullptr;
+  std::size_t input_left_ = 0;
+  bool input_ended_ = false;   // the file's end was read
+  int input_error_ = 0;        // errno of a failed read of the file, else 0
+
+  // The reader's side.
+  std::size_t offset_ = 0;   // bytes of the current block already given out
+  bool finished_ = false;    // the last block has been given out
+  BlockEnd final_end_ = BlockEnd::kLogEnd;
+  int final_error_ = 0;
+
+  // Shared, under mutex_: block number n lives in blocks_[n % size]; the
+  // decoder fills block filled_ once it is behind taken_ + size, the reader
+  // reads block taken_ once it is before filled_.
+  std::mutex mutex_;
+  std::condition_variable block_filled_;
+  std::condition_variable block_free_;
+  std::unique_ptr<Block[]> blocks_;
+  std::uint64_t filled_ = 0;
+  std::uint64_t taken_ = 0;
+  bool stop_ = false;
+  bool decoder_waiting_ = false;  // for a free block
+  bool reader_waiting_ = false;   // for a filled block
+  std::thread thread_;
+};

@@ -1,0 +1,179 @@
+// Whole runs of pav on compressed logs: for each format this build reads, a
+// log named, on standard input, or piped in compressed gives the status,
+// output, pav.dat and PAV.DLY of the format's own tool piped into pav, for
+// the sample, the fixtures and a generated log, as one member and as two;
+// damaged data is a read error that leaves the earlier files as they were.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "log/compression.h"
+#include "support/compressed_files.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a run left: its status, standard output and both files.
+struct Outcome {
+  int status = -1;
+  std::string output;
+  std::string dat;
+  std::string dly;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+  *os << "status " << outcome.status << ", " << outcome.dat.size() << " bytes of pav.dat, "
+      << outcome.dly.size() << " of PAV.DLY, output:\n"
+      << outcome.output;
+}
+
+// Runs the shell command, which starts pav as PAV, in folder, whose earlier
+// pav.dat and PAV.DLY hold earlier (or are missing when it is empty).
+Outcome run_in(const fs::path& folder, const std::string& command, const std::string& earlier = {}) {
+  for (const char* name : {"pav.dat", "PAV.DLY"}) {
+    fs::remove(folder / name);
+    if (!earlier.empty()) write_file(folder / name, earlier);
+  }
+  const std::string line = "cd '" + folder.string() + "' && PAV='" + PAV_BINARY + "' && " +
+                           command + " > .output 2> /dev/null";
+  const int raw = std::system(line.c_str());
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.output = read_file(folder / ".output");
+  outcome.dat = read_file(folder / "pav.dat");
+  outcome.dly = read_file(folder / "PAV.DLY");
+  return outcome;
+}
+
+// A log of a few megabytes: the fixture's days again and again, so that it
+// runs through many chunks and blocks.
+std::string generated_log() {
+  const std::string days = read_fixture("report_example.log") + read_fixture("extraction_example.log");
+  std::string log;
+  while (log.size() < 2'000'000) log += days;
+  return log;
+}
+
+struct Log {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Log> logs() {
+  std::vector<Log> logs = {{"sample", read_file(fs::path(PAV_EXAMPLES) / "sample.log")},
+                           {"generated", generated_log()}};
+  for (const char* name : {"extraction_example", "report_example", "report_example_7th",
+                           "no_calls", "export_round_trip"}) {
+    logs.push_back({name, read_fixture(std::string(name) + ".log")});
+  }
+  return logs;
+}
+
+// The ways a compressed file reaches pav, beside the tool's own pipe.
+struct Mode {
+  const char* name;
+  const char* command;  // FILE is the compressed log
+};
+constexpr Mode kModes[] = {
+    {"named", "\"$PAV\" -l FILE"},
+    {"standard input", "\"$PAV\" -l - < FILE"},
+    {"a pipe", "cat FILE | \"$PAV\" -l -"},
+};
+
+std::string with_file(std::string command, const std::string& file) {
+  const std::string quoted = "'" + file + "'";
+  for (std::size_t at = command.find("FILE"); at != std::string::npos;
+       at = command.find("FILE", at + quoted.size())) {
+    command.replace(at, 4, quoted);
+  }
+  return command;
+}
+
+TEST(CompressedLog, EveryWayInGivesWhatTheToolsPipeGives) {
+  ASSERT_FALSE(formats_read().empty()) << "this build reads no compressed log";
+  ScratchDir dir;
+  for (const Log& log : logs()) {
+    const fs::path plain = dir.path / (log.name + ".log");
+    write_file(plain, log.bytes);
+    const Outcome plain_run = run_in(dir.path, with_file("\"$PAV\" -l FILE", plain.string()));
+    for (Compression format : formats_read()) {
+      // One member, and two cut at a byte in the middle of a line.
+      const std::size_t middle = log.bytes.size() / 2 + 7;
+      const std::vector<std::vector<std::string>> memberings = {
+          {log.bytes}, {log.bytes.substr(0, middle), log.bytes.substr(middle)}};
+      for (const std::vector<std::string>& members : memberings) {
+        std::string compressed;
+        for (const std::string& member : members) {
+          compressed += compressed_bytes(dir.path, member, format);
+        }
+        const fs::path file = dir.path / (log.name + ".log" + format_suffix(format));
+        write_file(file, compressed);
+        const std::string what = log.name + " in " + format_name(format) + ", " +
+                                 std::to_string(members.size()) + " member(s)";
+        const Outcome tools_pipe = run_in(
+            dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
+        EXPECT_EQ(tools_pipe, plain_run) << what << ": the tool's pipe";
+        for (const Mode& mode : kModes) {
+          EXPECT_EQ(run_in(dir.path, with_file(mode.command, file)), tools_pipe)
+              << what << ", " << mode.name;
+        }
+      }
+    }
+  }
+}
+
+TEST(CompressedLog, TwoGzipMembersAreReadAsBothDays) {
+  if (compression_of("\x1f\x8b") != Compression::kGzip) GTEST_SKIP() << "no gzip in this build";
+  ScratchDir dir;
+  const std::string first = read_fixture("report_example.log");
+  const std::string second = read_fixture("report_example_7th.log");
+  write_file(dir.path / "both.log", first + second);
+  write_file(dir.path / "both.log.gz",
+             compressed_bytes(dir.path, first, Compression::kGzip) +
+                 compressed_bytes(dir.path, second, Compression::kGzip));
+  const Outcome plain = run_in(dir.path, "\"$PAV\" -l both.log");
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(run_in(dir.path, "\"$PAV\" -l both.log.gz"), plain);
+  // Both days, not the first alone.
+  write_file(dir.path / "first.log", first);
+  EXPECT_NE(run_in(dir.path, "\"$PAV\" -l first.log").dly, plain.dly);
+}
+
+TEST(CompressedLog, DamagedDataIsAReadErrorThatLeavesTheEarlierFiles) {
+  ScratchDir dir;
+  const std::string log = generated_log();
+  const std::string earlier = "earlier file\n";
+  for (Compression format : formats_read()) {
+    const std::string good = compressed_bytes(dir.path, log, format);
+    std::string changed = good;
+    changed[good.size() / 2] = static_cast<char>(changed[good.size() / 2] ^ 0x55);
+    const std::pair<const char*, std::string> damages[] = {
+        {"a cut member", good.substr(0, good.size() - 20)},
+        {"a changed byte", changed},
+        {"trailing bytes", good + "x"},
+    };
+    for (const auto& [damage, bytes] : damages) {
+      const fs::path file = dir.path / ("damaged.log" + format_suffix(format));
+      write_file(file, bytes);
+      for (const Mode& mode : kModes) {
+        const std::string what = std::string(format_name(format)) + ", " + damage + ", " + mode.name;
+        const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);
+        EXPECT_EQ(outcome.status, 3) << what;
+        EXPECT_NE(outcome.output.find("fgets error (74): Bad message\n\n"), std::string::npos)
+            << what << ":\n" << outcome.output;
+        EXPECT_EQ(outcome.dat, earlier) << what;
+        EXPECT_EQ(outcome.dly, earlier) << what;
+      }
+    }
+  }
+}
+
+}  // namespace

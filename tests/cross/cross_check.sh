@@ -135,39 +135,8 @@ print("|".join("^" + re.escape(name) + "$" for name in others))
   (cd "$dir" && ctest -j "$jobs" --timeout 600 --output-on-failure ${others:+-E "$others"})
 }
 
-# One whole run of pav on a log in a fresh folder, then pav-export in each
-# format on the pav.dat it wrote. The words after the fourth argument start
-# each program: the board's emulator, or nothing for this machine's build.
-# PAV_STDIN=1 gives the log on standard input (-l -).
-run_log_case() {
-  local folder=$1 log=$2 pav=$3 export=$4
-  shift 4
-  mkdir -p "$folder"
-  (
-    cd "$folder"
-    status=0
-    if [[ ${PAV_STDIN:-} == 1 ]]; then
-      "$@" "$pav" -l - <"$log" >pav.stdout 2>pav.stderr || status=$?
-    else
-      "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?
-    fi
-    echo "$status" >pav.status
-    [[ ! -f pav.dat ]] || run_export_formats pav.dat "$export" "$@"
-  )
-}
-
-# pav-export in each format on a data file, in the current folder.
-run_export_formats() {
-  local dat=$1 export=$2
-  shift 2
-  local format status
-  for format in csv json html; do
-    status=0
-    "$@" "$export" "--format=$format" -o "export.$format" "$dat" \
-      >"export-$format.stdout" 2>"export-$format.stderr" || status=$?
-    echo "$status" >"export-$format.status"
-  done
-}
+# run_log_case and run_export_formats.
+source "$root/tests/support/whole_runs.sh"
 
 # Every case for one build, in $work/runs/NAME; BUILD holds its programs, and
 # the words after it start them, as for run_log_case.

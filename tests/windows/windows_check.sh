@@ -42,6 +42,10 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=$(dirname "$(readlink -f "$wine")")/wineserver
 [[ -x $wineserver ]] || wineserver=wineserver
 mkdir -p "$work"
+# A server of an earlier run that is still going away would drop this run's
+# first programs: end it and wait until it is gone.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w 2>/dev/null || true
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
 jobs=${PAV_WINDOWS_JOBS:-$((($(nproc) + 1) / 2))}
@@ -106,40 +110,10 @@ fi
 echo "unit tests passed under Wine: $(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' \
   "$work/unit-tests.log" | head -n 1) ($((SECONDS - tests_started)) s)"
 
-# One whole run of pav on a log in a fresh folder, then pav-export in each
-# format on the pav.dat it wrote. The words after the third argument start
-# the program: Wine, or nothing for this machine's build.
-run_log_case() {
-  local folder=$1 log=$2 build=$3
-  shift 3
-  mkdir -p "$folder"
-  (
-    cd "$folder"
-    status=0
-    if [[ $log == "|"* ]]; then
-      cat "${log#|}" | "$@" "$build/pav$exe" -l - >pav.stdout 2>pav.stderr || status=$?
-    else
-      "$@" "$build/pav$exe" -l "$log" >pav.stdout 2>pav.stderr || status=$?
-    fi
-    echo "$status" >pav.status
-    [[ ! -f pav.dat ]] || run_export_formats pav.dat "$build" "$@"
-  )
-}
-
-# pav-export in each format on a data file, in the current folder.
-run_export_formats() {
-  local dat=$1 build=$2
-  shift 2
-  local format status
-  for format in csv json html; do
-    status=0
-    "$@" "$build/pav-export$exe" "--format=$format" -o "export.$format" "$dat" \
-      >"export-$format.stdout" 2>"export-$format.stderr" || status=$?
-    echo "$status" >"export-$format.status"
-    # The same to standard output, which is in binary mode on Windows.
-    "$@" "$build/pav-export$exe" "--format=$format" "$dat" >"export-$format.piped" 2>&1 || true
-  done
-}
+# run_log_case and run_export_formats; each format to standard output too,
+# which is in binary mode on Windows.
+source "$root/tests/support/whole_runs.sh"
+export PAV_EXPORT_PIPED=1
 
 # A file system of the size mounted on FOLDER/disk; 77 (the case skipped)
 # where this user may not mount one, which under CI fails the check.
@@ -190,26 +164,27 @@ run_cases() {
   local name=$1 build=$2
   shift 2
   local runs=$work/runs/$name log dat
+  local pav=$build/pav$exe export=$build/pav-export$exe
   rm -rf "$runs"
   mkdir -p "$runs"
-  run_log_case "$runs/sample" "$root/examples/sample.log" "$build" "$@"
-  run_log_case "$runs/sample-piped" "|$root/examples/sample.log" "$build" "$@"
-  run_log_case "$runs/missing-log" "$work/no-such.log" "$build" "$@"
-  run_log_case "$runs/folder-as-log" "$root/examples" "$build" "$@"
+  run_log_case "$runs/sample" "$root/examples/sample.log" "$pav" "$export" "$@"
+  run_log_case "$runs/sample-piped" "|$root/examples/sample.log" "$pav" "$export" "$@"
+  run_log_case "$runs/missing-log" "$work/no-such.log" "$pav" "$export" "$@"
+  run_log_case "$runs/folder-as-log" "$root/examples" "$pav" "$export" "$@"
   # Linux says "Not a directory" (20), Windows "No such file or directory" (2).
-  run_log_case "$runs/file-as-folder" "$root/examples/sample.log/x.log" "$build" "$@"
+  run_log_case "$runs/file-as-folder" "$root/examples/sample.log/x.log" "$pav" "$export" "$@"
   for log in "$root"/tests/fixtures/*.log; do
-    run_log_case "$runs/fixture-$(basename "$log")" "$log" "$build" "$@"
+    run_log_case "$runs/fixture-$(basename "$log")" "$log" "$pav" "$export" "$@"
   done
   for log in "$root"/fuzz/corpus/*; do
-    run_log_case "$runs/seed-$(basename "$log")" "$log" "$build" "$@"
+    run_log_case "$runs/seed-$(basename "$log")" "$log" "$pav" "$export" "$@"
   done
-  run_log_case "$runs/full-table" "$work/full-table.log" "$build" "$@"
+  run_log_case "$runs/full-table" "$work/full-table.log" "$pav" "$export" "$@"
   full_disk_case "$runs/full-disk" "$build" "$@"
   full_output_case "$runs/full-output" "$build" "$@"
   for dat in "$root"/fuzz/corpus-export/*; do
     mkdir -p "$runs/dat-$(basename "$dat")"
-    (cd "$runs/dat-$(basename "$dat")" && run_export_formats "$dat" "$build" "$@")
+    (cd "$runs/dat-$(basename "$dat")" && run_export_formats "$dat" "$export" "$@")
   done
 }
 

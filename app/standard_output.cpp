@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/interrupted.h"
+
 namespace {
 
 // The stream's write: all the bytes to the descriptor, continuing short and
@@ -16,8 +18,7 @@ ssize_t write_checked(void* cookie, const char* data, std::size_t size) {
   int& error = target.error;
   std::size_t left = size;
   while (error == 0 && left > 0) {
-    const ssize_t wrote = ::write(target.fd, data, left);
-    if (wrote < 0 && errno == EINTR) continue;
+    const ssize_t wrote = retry_interrupted([&] { return ::write(target.fd, data, left); });
     if (wrote <= 0) {
       error = wrote < 0 ? errno : ENOSPC;
       break;

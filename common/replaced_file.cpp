@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "common/interrupted.h"
 #include "common/stale_temporaries.h"
 #include "common/temporary_files.h"
 
@@ -113,8 +114,7 @@ void make_temporary_name(int attempt, char (&name)[kTemporaryNameSize]) {
 // ones. Returns 0, or the errno of the failure.
 int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t wrote = ::write(fd, data, size);
-    if (wrote < 0 && errno == EINTR) continue;
+    const ssize_t wrote = retry_interrupted([&] { return ::write(fd, data, size); });
     if (wrote < 0) return errno;
     if (wrote == 0) return ENOSPC;  // no progress: the device takes no more
     data += wrote;
@@ -124,10 +124,7 @@ int write_all(int fd, const char* data, std::size_t size) {
 }
 
 int sync_file(int fd) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
+  return retry_interrupted([fd] { return ::fsync(fd); }) != 0 ? errno : 0;
 }
 
 }  // namespace
@@ -197,9 +194,8 @@ int ReplacedFile::State::open_in_place(const char* path, const std::string& targ
     return fd < 0 ? fail(errno) : 0;
   }
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (open_file ? O_APPEND : O_TRUNC);
-  do {
-    fd = ::open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);  // a FIFO waits for its reader
+  // A FIFO waits for its reader, and a signal may interrupt the wait.
+  fd = retry_interrupted([&] { return ::open(path, flags, 0666); });
   return fd < 0 ? fail(errno) : 0;
 }
 
@@ -214,9 +210,8 @@ struct DescriptorPath {
 // system or the kernel has no such files, or /proc is not there to link
 // one through; the caller then creates a named temporary file.
 bool ReplacedFile::State::open_unnamed(mode_t create_mode) {
-  do {
-    fd = ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
-  } while (fd < 0 && errno == EINTR);
+  fd = retry_interrupted(
+      [&] { return ::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode); });
   if (fd < 0) return false;
   if (::access(DescriptorPath(fd).text, F_OK) != 0) {
     ::close(fd);

@@ -121,7 +121,7 @@ printf '' >"$work/empty.dat"
   grep -q 'id="no-attempts">There were no outbound call attempts' || fail "empty page"
 
 # A year of records, and the page's geometry as the browser lays it out: a
-# copy of the page with a script that writes the boxes into the document.
+# script measures the boxes in the loaded page.
 python3 -I "$here/make_year_dat.py" "$work/year.dat" 32767 366 10000
 "$bin/pav-export" -o "$work/year.html" "$work/year.dat"
 size=$(stat -c %s "$work/year.html")
@@ -131,13 +131,11 @@ const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, 
 const rows = s => document.querySelectorAll(s).length;
 const text = s => { const e = document.querySelector(s); return e ? e.textContent : null; };
 // Measured once the boxes that scroll have taken the styles of their scroll
-// state, which the browser applies a few frames after the load: the cues are
-// polled until each box shows one exactly when it is wider than its content
-// box, or for 4 s of the browser's virtual time (then the check below fails).
-const measure = () => {
-const pre = document.createElement("pre");
-pre.id = "geometry";
-pre.textContent = JSON.stringify({
+// state, which the browser applies a frame or two after the load: the cues are
+// polled, each poll after a frame the browser has drawn, until each box shows
+// one exactly when it is wider than its content box, or for 100 polls (then
+// the check below fails).
+const measure = () => ({
   page: document.documentElement.scrollWidth, window: innerWidth,
   chart: box(document.getElementById("chart")),
   bars: [...document.querySelectorAll("#chart g.bar")].map(g => g.querySelector("rect") ? box(g.querySelector("rect")) : null),
@@ -158,28 +156,24 @@ pre.textContent = JSON.stringify({
       right: th.getBoundingClientRect().right - s.getBoundingClientRect().left + s.scrollLeft}))})),
   nodes: rows("#nodes tbody tr"), more: text("#nodes tfoot td"),
   silent: rows("#never-connected tbody tr"), silent_more: text("#never-connected tfoot td")});
-document.body.appendChild(pre);
-};
 const settled = () => [...document.querySelectorAll(".scroll")].every(
   s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
-const poll = tries => tries == 0 || settled() ? measure() : setTimeout(() => poll(tries - 1), 100);
-addEventListener("load", () => poll(40));
+new Promise(done => {
+  const poll = tries => tries == 0 || settled() ? done(measure()) :
+    requestAnimationFrame(() => setTimeout(() => poll(tries - 1), 100));
+  poll(100);
+});
 JS
-python3 -I -c 'import sys; page = open(sys.argv[1]).read(); script = open(sys.argv[2]).read()
-print(page.replace("</main>", "</main><script>" + script + "</script>"), end="")' \
-  "$work/year.html" "$work/geometry.js" >"$work/year-geometry.html"
 for width in 1280 390; do
-  "$browser" "${flags[@]}" --window-size=$width,2000 --virtual-time-budget=5000 --dump-dom "file://$work/year-geometry.html" \
-    >"$work/year-$width.html" 2>>"$work/browser.log" || fail "the browser did not render the year"
+  python3 -I "$here/page_geometry.py" "$browser" $width "file://$work/year.html" "$work/geometry.js" "${flags[@]}" \
+    >"$work/year-$width.json" 2>>"$work/browser.log" || { cat "$work/browser.log"; fail "the browser did not lay out the year"; }
 done
-python3 -I - "$work/year-1280.html" "$work/year-390.html" "$work/year.dat" <<'PY'
-import html, json, re, sys
+python3 -I - "$work/year-1280.json" "$work/year-390.json" "$work/year.dat" <<'PY'
+import json, re, sys
 from collections import defaultdict
 
 def geometry(path):
-    found = re.search(r'<pre id="geometry">(.*?)</pre>', open(path, encoding="utf-8").read(), re.S)
-    assert found, "no geometry in " + path
-    return json.loads(html.unescape(found.group(1)))
+    return json.load(open(path, encoding="utf-8"))
 
 wide, narrow = geometry(sys.argv[1]), geometry(sys.argv[2])
 assert wide["window"] == 1280 and narrow["window"] == 390, (wide["window"], narrow["window"])

@@ -1,24 +1,18 @@
-// The pool of threads that reads and splits the log's chunks, and the ring
-// that hands their records to the consumer in the log's order.
+// The pool of threads that splits the log's chunks into records, and the ring
+// that hands the records to the consumer in the log's order.
 #include "log/record_stream.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "log/chunk_cursor.h"
 #include "log/chunk_split.h"
 
 namespace {
-
-// Read with each chunk of a regular file, beyond its nominal end, so that its
-// last line, which runs past that end, usually needs no second read.
-constexpr std::size_t kLookahead = 4096;
 
 // Chunks in flight for each thread of the pool.
 constexpr std::size_t kChunksPerThread = 2;
@@ -44,46 +38,27 @@ constexpr std::size_t kThreadStackSize = 128 * 1024;
 }  // namespace
 
 RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
-    : file_(std::move(file)),
-      chunk_size_(options.chunk_size),
-      block_size_(options.block_size != 0 ? options.block_size
-                                          : options.chunk_size + kLookahead) {
-  if (!file_->seekable()) stream_ = file_.get();
+    : source_(std::move(file), options.chunk_size, options.block_size) {
   set_up(options);
 }
 
 RecordStream::RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
-    : own_stream_(std::move(stream)),
-      stream_(own_stream_.get()),
-      chunk_size_(options.chunk_size),
-      block_size_(options.block_size != 0 ? options.block_size
-                                          : options.chunk_size + kLookahead) {
+    : source_(std::move(stream), options.chunk_size) {
   set_up(options);
 }
 
 void RecordStream::set_up(ReadOptions options) {
-  assert(chunk_size_ > 0);
   unsigned threads = options.threads < kMostThreads ? options.threads : kMostThreads;
-  std::size_t chunk_bytes = chunk_size_;
-  if (seekable()) {
+  if (source_.by_index()) {
     // A thread for every so many of the file's chunks at most.
-    const auto size = static_cast<std::uint64_t>(file_->size_at_open());
-    const std::uint64_t chunk_count = size == 0 ? 1 : (size + chunk_size_ - 1) / chunk_size_;
     const std::uint64_t each = options.chunks_per_thread > 0 ? options.chunks_per_thread : 1;
-    const std::uint64_t worth = (chunk_count + each - 1) / each;
+    const std::uint64_t worth = (source_.chunks_at_open() + each - 1) / each;
     if (threads > worth) threads = static_cast<unsigned>(worth);
-    // A small log is read in blocks of about its size, in buffers to match.
-    if (size < chunk_bytes) chunk_bytes = static_cast<std::size_t>(size);
-    if (chunk_bytes + kLookahead < block_size_) block_size_ = chunk_bytes + kLookahead;
   }
   // Room for the records a chunk's bytes may hold, up to a part's; a record
   // takes a line of at least a dozen bytes or more.
-  records_reserved_ = std::min(kMostRecords, chunk_bytes / 12 + 16);
+  records_reserved_ = std::min(kMostRecords, source_.most_chunk_bytes() / 12 + 16);
   try {
-    if (!seekable()) {
-      carry_ = std::make_unique_for_overwrite<char[]>(chunk_size_ > kPieceMax ? chunk_size_
-                                                                              : kPieceMax);
-    }
     if (threads > 1) start_pool(threads);
     if (threads_.empty()) {
       // A buffer had for a thread that did not start serves the consumer.
@@ -113,12 +88,7 @@ RecordStream::~RecordStream() {
 }
 
 RecordStream::Buffer RecordStream::new_buffer() const {
-  // A stream's chunk is the bytes kept from the chunk before it, fewer than
-  // a chunk or a piece, and one chunk's read.
-  const std::size_t size =
-      seekable() ? kPieceMax + block_size_
-                        : chunk_size_ + (chunk_size_ > kPieceMax ? chunk_size_ : kPieceMax);
-  return std::make_unique_for_overwrite<char[]>(size);
+  return std::make_unique_for_overwrite<char[]>(source_.buffer_size());
 }
 
 // Every thread's buffer and the ring are had before a thread starts. With
@@ -163,12 +133,9 @@ void RecordStream::work() {
 
 void RecordStream::work_with(char* buffer) {
   for (;;) {
-    // A stream's chunks are taken and read in order, one thread at a time.
-    std::unique_lock order(stream_mutex_, std::defer_lock);
-    if (!seekable()) {
-      order.lock();
-      if (stream_ended_) return;
-    }
+    // A stream's chunks are claimed and read in order, one thread at a time.
+    ChunkSource::Turn turn = source_.take_turn();
+    if (source_.ended(turn)) return;
     std::uint64_t index = 0;
     Chunk chunk;
     {
@@ -184,19 +151,18 @@ void RecordStream::work_with(char* buffer) {
     }
     chunk.records.clear();
     try {
-      std::optional<ChunkCursor> cursor = open_chunk(index, chunk, buffer, order);
-      if (cursor) {
+      OpenedChunk opened = source_.open(index, buffer, std::move(turn));
+      if (opened.cursor) {
         // A chunk with more records than a part holds is handed over part by part.
-        while (!split_chunk(*cursor, chunk.records, kMostRecords)) {
+        while (!split_chunk(*opened.cursor, chunk.records, kMostRecords)) {
           if (!hand_over(index, chunk, true)) return;
         }
-        end_chunk(*cursor, chunk);
+        end_chunk(*opened.cursor, chunk);
+      } else {
+        chunk.end = ChunkEnd::kFailed;
+        chunk.error_number = opened.error_number;
       }
     } catch (const std::bad_alloc&) {
-      if (order.owns_lock()) {
-        stream_ended_ = true;  // no later chunk of the stream can follow
-        order.unlock();
-      }
       chunk.end = ChunkEnd::kFailed;
       chunk.error_number = ENOMEM;
     }
@@ -231,17 +197,6 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   return true;
 }
 
-std::optional<ChunkCursor> RecordStream::open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
-                                                  std::unique_lock<std::mutex>& order) {
-  if (!seekable()) return read_stream_chunk(chunk, buffer, order);
-  const std::int64_t size = static_cast<std::int64_t>(chunk_size_);
-  const std::int64_t start = static_cast<std::int64_t>(index) * size;
-  // Every chunk is bounded alike: the log ends with the first chunk whose
-  // read meets the end of the file, on the pool and without it, even when
-  // the file grew since it was opened or ends right at a chunk's end.
-  return ChunkCursor(*file_, start, start + size, buffer, block_size_);
-}
-
 void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   if (cursor.failed()) {
     chunk.end = ChunkEnd::kFailed;
@@ -249,35 +204,6 @@ void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   } else {
     chunk.end = cursor.reached_log_end() ? ChunkEnd::kLogEnd : ChunkEnd::kMore;
   }
-}
-
-std::optional<ChunkCursor> RecordStream::read_stream_chunk(Chunk& chunk, char* buffer,
-                                                         std::unique_lock<std::mutex>& order) {
-  std::memcpy(buffer, carry_.get(), carry_size_);
-  const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
-  const std::size_t size = carry_size_ + read.got;
-  std::size_t cut = size;
-  if (read.failed || read.at_end) {
-    stream_ended_ = true;
-    carry_size_ = 0;
-  } else {
-    // The chunk ends behind its last line feed; without one it holds pieces
-    // of 255 bytes from its start, which is a piece's start.
-    const std::size_t line_feed = std::string_view(buffer, size).rfind('\n');
-    cut = line_feed != std::string_view::npos ? line_feed + 1 : size - size % kPieceMax;
-    carry_size_ = size - cut;
-    // The kept bytes hold no line feed, so they are fewer than a chunk
-    // (behind a line feed of this read) or than a piece.
-    assert(carry_size_ < chunk_size_ || carry_size_ < kPieceMax);
-    std::memcpy(carry_.get(), buffer + cut, carry_size_);
-  }
-  if (order.owns_lock()) order.unlock();
-  if (read.failed) {
-    chunk.end = ChunkEnd::kFailed;
-    chunk.error_number = read.error_number;
-    return std::nullopt;
-  }
-  return ChunkCursor(std::string_view(buffer, cut), read.at_end);
 }
 
 void RecordStream::give_back_current() {
@@ -297,12 +223,14 @@ void RecordStream::give_back_current() {
 void RecordStream::split_next_part() {
   current_.records.clear();
   if (!own_cursor_) {
-    std::unique_lock order(stream_mutex_);
-    own_cursor_ = open_chunk(current_index_, current_, own_buffer_.get(), order);
-    if (!own_cursor_) {
+    OpenedChunk opened = source_.open(current_index_, own_buffer_.get(), source_.take_turn());
+    if (!opened.cursor) {
+      current_.end = ChunkEnd::kFailed;
+      current_.error_number = opened.error_number;
       current_.part = false;
       return;
     }
+    own_cursor_ = std::move(opened.cursor);
   }
   current_.part = !split_chunk(*own_cursor_, current_.records, kMostRecords);
   if (current_.part) return;

@@ -1,36 +1,36 @@
 // RecordStream: the records of the log's tagged lines, in the log's order,
 // a run of lines whose stamps alone count folded into the record of its
-// last (see line_record.h). A regular file is cut into chunks at line ends,
-// which a pool of threads reads side by side and splits into records; a
-// stream (a pipe) is read in order and its blocks are split by the pool. A
-// bounded ring of chunks is in flight.
+// last (see line_record.h). The chunks come from a ChunkSource (a regular
+// file's by index, a stream's in order); a pool of threads splits them into
+// records side by side, and a bounded ring of chunks in flight hands the
+// records to the consumer in order.
 //
 // Design:
 // - Threads. The consumer is the thread that calls next(); the pool's threads
 //   (none when one thread is asked for, or the file is too small to be
 //   worth more; fewer when memory or the system gives fewer, each with a
 //   small stack and a buffer had before it starts) read and split chunks.
-//   Without a pool the consumer splits each chunk itself when its records
-//   are wanted.
+//   Without a pool the consumer reads and splits each chunk itself when its
+//   records are wanted.
 // - Ownership. Chunk i goes into ring slot i % ring size. A thread claims
 //   chunk next_claim_ once it is fewer than a ring ahead of the chunks given
-//   back (consumed_); it takes the slot's record buffer with it, splits the
-//   chunk without a lock, and hands the records back into the slot (ready).
-//   The consumer then owns the records until it asks for the next batch, when
-//   it gives the buffer back to the slot. A chunk of more than kMostRecords
-//   records goes in parts: its thread waits (part_taken_) until the consumer
-//   has given back each part's buffer.
-// - Locks. mutex_ guards the ring, the claims, last_chunk_ and stop_;
-//   stream_mutex_ guards a stream's carried-over bytes and its reading. A
-//   thread of a stream takes stream_mutex_ before mutex_ and holds it from
-//   its claim until the chunk's bytes are read; no thread takes
-//   stream_mutex_ while holding mutex_.
+//   back (consumed_); it takes the slot's record buffer with it, reads and
+//   splits the chunk without the ring's lock, and hands the records back into
+//   the slot (ready). The consumer then owns the records until it asks for
+//   the next batch, when it gives the buffer back to the slot. A chunk of
+//   more than kMostRecords records goes in parts: its thread waits
+//   (part_taken_) until the consumer has given back each part's buffer.
+// - Locks, in this order: a stream's turn (the ChunkSource's own lock), then
+//   mutex_. mutex_ guards the ring, the claims, last_chunk_ and stop_. A
+//   thread of a stream takes the turn before it claims a chunk and gives it
+//   up once the chunk's bytes are read, before it splits them; no thread
+//   takes the turn while holding mutex_.
 // - Condition variables, all with mutex_: chunk_ready_ (the consumer waits for
 //   its next slot), slot_free_ (threads wait for room, or for the end or the
 //   stop), part_taken_ (a thread waits for its part to be taken).
 // - Order. The consumer takes slots in chunk order, each chunk's parts in
 //   turn, so records come in the log's order; a stream's chunks are read in
-//   the order they are claimed, under stream_mutex_.
+//   the order they are claimed, each claimed and read in one turn.
 // - End. The log ends with the first chunk whose read met the end of the
 //   file or failed (last_chunk_): no later chunk is claimed or read out.
 // - Stop. The destructor sets stop_, wakes every waiting thread and joins
@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "log/chunk_cursor.h"
+#include "log/chunk_source.h"
 #include "log/decoder.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
@@ -144,15 +145,6 @@ class RecordStream {
   void give_back_current();
   // Without a pool: splits the next part of the current chunk.
   void split_next_part();
-  // A cursor over chunk number index, read with buffer; for a stream, whose
-  // chunks are read under order, nothing when its read failed (chunk says so).
-  std::optional<ChunkCursor> open_chunk(std::uint64_t index, Chunk& chunk, char* buffer,
-                                        std::unique_lock<std::mutex>& order);
-  // The next chunk of a stream read into buffer: its bytes up to the last
-  // piece's end that they hold. The rest is kept for the next chunk. Releases
-  // order once it has read.
-  std::optional<ChunkCursor> read_stream_chunk(Chunk& chunk, char* buffer,
-                                               std::unique_lock<std::mutex>& order);
   // How the chunk cut by cursor ended.
   void end_chunk(const ChunkCursor& cursor, Chunk& chunk) const;
   // Puts the records of chunk number index, or a part of them, in its slot.
@@ -167,16 +159,9 @@ class RecordStream {
   // ends the chunk being split as a read error.
   void work_with(char* buffer);
 
-  // The stream a pipe's chunks are read from: the file itself, or a source
-  // of its own; nullptr for a regular file, whose chunks are read by offset.
-  bool seekable() const { return stream_ == nullptr; }
   void set_up(ReadOptions options);
 
-  std::unique_ptr<LogFile> file_;  // nullptr for a source of its own
-  std::unique_ptr<StreamSource> own_stream_;
-  StreamSource* stream_ = nullptr;
-  std::size_t chunk_size_;
-  std::size_t block_size_;
+  ChunkSource source_;
   std::size_t records_reserved_;  // the room for records each slot starts with
 
   // The consumer's side.
@@ -204,11 +189,4 @@ class RecordStream {
   std::uint64_t consumed_ = 0;    // chunks handed to the consumer and given back
   std::uint64_t last_chunk_ = UINT64_MAX;  // the chunk that ends the log, once known
   bool stop_ = false;
-
-  // A stream's bytes behind the last chunk's end, under stream_mutex_, which
-  // a thread holds from taking a chunk until it has read its bytes.
-  std::mutex stream_mutex_;
-  Buffer carry_;
-  std::size_t carry_size_ = 0;
-  bool stream_ended_ = false;  // a read met the stream's end or failed
 };

@@ -61,9 +61,7 @@ ExtractedCalls read_calls(OpenedLog& log, Console& console) {
   return calls;
 }
 
-int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
-  ExtractedCalls calls = read_calls(log, console);
-  log.lines.reset();
+int write_outputs(ExtractedCalls& calls, FileSystem& files, Console& console) {
   // Nothing is written from a log that could not be read to its end.
   if (calls.read_error) return kExitFileFailed;
 
@@ -78,4 +76,10 @@ int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
   // report like a written one, and then counts as a failure.
   if (data == DataFile::kNotSynced) return kExitFileFailed;
   return calls.not_counted > 0 ? kExitTableFull : kExitSuccess;
+}
+
+int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
+  ExtractedCalls calls = read_calls(log, console);
+  log.lines.reset();
+  return write_outputs(calls, files, console);
 }

@@ -12,5 +12,9 @@
 // full table, and that it ends.
 ExtractedCalls read_calls(OpenedLog& log, Console& console);
 
+// Runs the steps that follow the reading on the calls read: the period
+// summary, sort, merge, pav.dat and the report; returns the exit status.
+int write_outputs(ExtractedCalls& calls, FileSystem& files, Console& console);
+
 // Runs every step on the open log, closes it, and returns the exit status.
 int run_sequence(OpenedLog log, FileSystem& files, Console& console);

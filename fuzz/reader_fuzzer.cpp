@@ -5,10 +5,13 @@
 // general tokenizer does; every parsed line must keep the shape the
 // extraction relies on; and the split of the log straight from its buffered
 // bytes must give the records that reading it line by line gives.
+// Split by a pool of three threads, the log must give the records that one
+// thread gives.
 // The input compressed in a format this build reads (as one member or two,
 // cut short, or with a byte changed) must decompress to the input, or to a
 // prefix of it and a failure with EBADMSG, and must give the records of the
 // bytes it decompressed to.
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -180,6 +183,27 @@ class MemoryStream final : public StreamSource {
   int error_number_;
 };
 
+// The most chunks the pool splits a log into: each chunk is a handover
+// between threads, which costs far more than splitting a small chunk.
+constexpr std::size_t kMostPoolChunks = 12;
+
+// The log's records, split by the given threads in chunks of at least the
+// given size, each chunk read in one block and the rest of its last line.
+std::vector<std::string> records_split_by(unsigned threads, const std::string& input,
+                                          std::size_t chunk) {
+  const std::size_t pool_chunk = std::max(chunk, input.size() / kMostPoolChunks + 1);
+  RecordStream lines(log_of(input), ReadOptions{threads, pool_chunk, pool_chunk, 1});
+  std::vector<std::string> texts;
+  while (const LineRecord* record = lines.next()) texts.push_back(record_text(*record));
+  FUZZ_CHECK(lines.reached_end(), "a log in memory was not read to its end");
+  return texts;
+}
+
+void check_pool(const std::string& input, std::size_t chunk) {
+  FUZZ_CHECK(records_split_by(3, input, chunk) == records_split_by(1, input, chunk),
+             "the pool gives other records than one thread");
+}
+
 // What a stream gave as records, and how it ended.
 struct StreamRecords {
   std::vector<std::string> texts;
@@ -261,6 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_chunks(input, chunk, block, pieces);
   check_lines(input, block);
   check_records(input, block);
+  // Starting the pool's threads costs more than the rest of an input's
+  // checks, so a log goes through the pool for one size in four.
+  if (size % 4 == 0) check_pool(input, chunk);
   // Chunks of at least a piece, as a pipe's are.
   check_compressed(input, size, kPieceMax + chunk * 37);
   return 0;

@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as the log of a whole run of pav, on files held in
 // memory, with the invariants of its exit status, pav.dat and PAV.DLY checked
-// after every run.
-#include <algorithm>
+// after every run, and the same steps on the log read in tiny chunks giving
+// the very same lines, status and files.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "app/console.h"
 #include "app/run_pav.h"
+#include "app/run_sequence.h"
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "common/memory_file_system.h"
@@ -20,6 +21,7 @@
 #include "attempts/extraction.h"
 #include "log/compression.h"
 #include "log/open_log.h"
+#include "log/record_stream.h"
 
 namespace {
 
@@ -87,17 +89,6 @@ void check_report(const MemoryFileSystem& files) {
   FUZZ_CHECK(last_line.substr(0, 4) == kBottomBorderStart, "PAV.DLY does not end with its border");
 }
 
-bool same_stamp(const Stamp& a, const Stamp& b) {
-  return a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
-         a.second == b.second;
-}
-
-bool same_call(const CallRecord& a, const CallRecord& b) {
-  return a.zone == b.zone && a.net == b.net && a.node == b.node && same_stamp(a.start, b.start) &&
-         same_stamp(a.end, b.end) && a.duration == b.duration && a.count == b.count &&
-         a.result == b.result;
-}
-
 // The most chunks a log is cut into.
 constexpr std::size_t kMostChunks = 400;
 
@@ -105,46 +96,19 @@ constexpr std::size_t kMostChunks = 400;
 // than the bytes it takes.
 constexpr std::size_t kMostBlocks = 100;
 
-// The most chunks the pool splits a log into.
-constexpr std::size_t kMostPoolChunks = 12;
-
-// The longest log a repeated input stands for. Every input goes through four
+// The longest log a repeated input stands for. Every input goes through two
 // readings of its log, which cost about 30 ns a byte under the sanitizers
 // and the fuzzer's comparison tracing: at 8 KiB an input stays well under a
 // millisecond, and a repeated one still holds a hundred attempts or more.
 constexpr std::size_t kMostLogBytes = 8 * 1024;
 
-// A chunk larger than any input: the whole log in one.
-constexpr std::size_t kWholeLog = std::size_t{1} << 30;
-
-// The whole log's reads, fewer bytes than most logs of repeated inputs, so
-// that pieces are cut across the blocks of the one chunk too.
-constexpr std::size_t kWholeLogBlock = 4 * 1024;
-
-// The calls found in the log. Only a compressed log's damaged data may fail
-// the read, with EBADMSG; then every reading of it fails.
-ExtractedCalls extract_from(MemoryFileSystem& files, const char* name, ReadOptions options) {
-  OpenedLog log = open_log(files, name, options);
-  FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
-  ExtractedCalls calls = extract_calls(*log.lines);
-  const bool compressed = compression_of(files.files[name]) != Compression::kNone;
-  FUZZ_CHECK(log.lines->reached_end() ||
-                 (compressed && log.lines->read_failed() && log.lines->error_number() == EBADMSG),
+// Whether the log was read to its end. Only a compressed log's damaged data
+// may fail the read, with EBADMSG.
+void check_read_to_end(const RecordStream& lines, const std::string& log_bytes) {
+  const bool compressed = compression_of(log_bytes) != Compression::kNone;
+  FUZZ_CHECK(lines.reached_end() ||
+                 (compressed && lines.read_failed() && lines.error_number() == EBADMSG),
              "a log in memory was not read to its end");
-  return calls;
-}
-
-// Reading the log in chunks gives what reading it whole gave.
-void check_same_calls(const ExtractedCalls& whole, const ExtractedCalls& cut) {
-  FUZZ_CHECK(cut.count == whole.count && cut.not_counted == whole.not_counted,
-             "chunks give another count");
-  FUZZ_CHECK(cut.table.size() == whole.table.size(), "chunks give another table");
-  for (std::size_t i = 0; i < whole.table.size(); ++i) {
-    FUZZ_CHECK(same_call(cut.table[i], whole.table[i]), "chunks give other records");
-  }
-  FUZZ_CHECK(same_stamp(cut.period.first, whole.period.first) &&
-                 same_stamp(cut.period.last, whole.period.last),
-             "chunks give another period");
 }
 
 }  // namespace
@@ -156,53 +120,48 @@ void check_same_calls(const ExtractedCalls& whole, const ExtractedCalls& cut) {
 // makes most blocks fresh pages, and their faults a fifth of the run's time.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
-// The console is not checked here.
-class NoSink final : public ConsoleSink {
- public:
-  void write(std::string_view) override {}
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemoryFileSystem files;
   const std::string& log_bytes = files.files["fuzz.log"] =
       expand_input(data, size, kMostLogBytes);
-  // What the extraction finds, told apart from what the run then writes,
-  // with the log read as one chunk on one thread.
-  const ExtractedCalls calls =
-      extract_from(files, "fuzz.log", ReadOptions{1, kWholeLog, kWholeLogBlock, 1});
-  // Cut into tiny chunks read in small blocks on one thread, and into a few
-  // chunks split by a pool of three threads, the log must give the very
-  // same. Tiny chunks try every cut of a line; the pool's few keep its
-  // handovers cheap. A long log gets chunks of a few hundredths of it, so
-  // that one input stays well inside the time limit, and blocks of a
-  // hundredth of it. The blocks' sizes run through another prime than the
-  // chunks', so that every pair is met; a block of a few bytes makes a piece
-  // cost a read and a move of the bytes kept for every few of its bytes, so
-  // most blocks are a few dozen bytes.
+  // A whole run of pav, which reads so small a log as one chunk on one
+  // thread.
+  char program[] = "pav";
+  char log_switch[] = "-l";
+  char log_name[] = "fuzz.log";
+  char* argv[] = {program, log_switch, log_name, nullptr};
+  StringSink run_text;
+  Console run_console(run_text);
+  const int status = run_pav(3, argv, files, run_console);
+
+  // The same steps on the log cut into tiny chunks read in small blocks must
+  // give the very same lines, status and files: tiny chunks try every cut of
+  // a line. (The pool, whose threads cost more to start than the rest of an
+  // input's run, has the reader's target.) A long log gets chunks of a few
+  // hundredths of it, so that one input stays well inside the time limit,
+  // and blocks of a hundredth of it. The blocks' sizes run through another
+  // prime than the chunks', so that every pair is met; a block of a few bytes
+  // makes a piece cost a read and a move of the bytes kept for every few of
+  // its bytes, so most blocks are a few dozen bytes.
   std::size_t chunk = 1 + size % 61;
   if (log_bytes.size() / chunk > kMostChunks) chunk = log_bytes.size() / kMostChunks + 1;
   std::size_t block = chunk <= 61 ? 1 + size % 53 : 0;
   if (block != 0 && log_bytes.size() / block > kMostBlocks) {
     block = log_bytes.size() / kMostBlocks + 1;
   }
-  check_same_calls(calls, extract_from(files, "fuzz.log", ReadOptions{1, chunk, block, 1}));
-  // Starting the pool's threads costs more than the rest of an input's run,
-  // so a log goes through the pool only for one size in four, short or long.
-  // Each of its chunks is read in one block and the rest of its last line:
-  // the small blocks above cut the lines.
-  if (size % 4 == 0) {
-    const std::size_t pool_chunk = std::max(chunk, log_bytes.size() / kMostPoolChunks + 1);
-    check_same_calls(calls,
-                     extract_from(files, "fuzz.log", ReadOptions{3, pool_chunk, pool_chunk, 1}));
-  }
-
-  char program[] = "pav";
-  char log_switch[] = "-l";
-  char log_name[] = "fuzz.log";
-  char* argv[] = {program, log_switch, log_name, nullptr};
-  NoSink no_sink;
-  Console console(no_sink);
-  const int status = run_pav(3, argv, files, console);
+  MemoryFileSystem cut_files;
+  cut_files.files["fuzz.log"] = log_bytes;
+  StringSink cut_text;
+  Console cut_console(cut_text);
+  OpenedLog log = open_log(cut_files, "fuzz.log", ReadOptions{1, chunk, block, 1});
+  FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
+  ExtractedCalls calls = read_calls(log, cut_console);
+  check_read_to_end(*log.lines, log_bytes);
+  log.lines.reset();
+  const int cut_status = write_outputs(calls, cut_files, cut_console);
+  FUZZ_CHECK(cut_status == status, "chunks give another exit status");
+  FUZZ_CHECK(cut_files.files == files.files, "chunks give other files");
+  FUZZ_CHECK(run_text.text().ends_with(cut_text.text()), "chunks give other lines");
 
   // Damaged compressed data is a read error: status 3, and no file written.
   if (calls.read_error) {

@@ -70,6 +70,7 @@ struct FileStatus {
   std::int64_t size = 0;     // a regular file's bytes
   std::uint64_t device = 0;  // with inode, the file's identity
   std::uint64_t inode = 0;
+  bool folder = false;       // a folder (directory)
 };
 
 // A file opened, or the errno of why it could not be.

@@ -152,6 +152,7 @@ std::optional<HandleKind> kind_of(HANDLE handle) {
         (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow);
   }
   kind.status.regular = kind.regular;
+  kind.status.folder = kind.folder;
   kind.status.size = kind.size;
   kind.status.device = information.dwVolumeSerialNumber;
   kind.status.inode =

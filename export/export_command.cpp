@@ -156,7 +156,7 @@ int run_on_options(FileSystem& files, const ExportOptions& options) {
 
 int run_export(int argc, char** argv, FileSystem& files) {
   try {
-    const ParsedCommandLine parsed = parse_command_line(argc, argv);
+    const ParsedCommandLine parsed = parse_command_line(argc, argv, files);
     if (parsed.status) return *parsed.status;
     return run_on_options(files, parsed.options);
   } catch (const std::bad_alloc&) {

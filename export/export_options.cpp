@@ -2,7 +2,6 @@
 #include "export/export_options.h"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -66,11 +65,10 @@ std::optional<ExportFormat> format_of_file(std::string_view path) {
 // True when the name stands for a stream rather than a file to be replaced:
 // a name under /dev/ such as /dev/stdout (which may lead to a file when
 // standard output is one), or an existing device, pipe or socket.
-bool names_a_stream(const std::string& name) {
+bool names_a_stream(FileSystem& files, const std::string& name) {
   if (name.rfind("/dev/", 0) == 0) return true;
-  struct stat status {};
-  return ::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-         !S_ISDIR(status.st_mode);
+  const std::optional<FileStatus> status = files.status(name.c_str());
+  return status && !status->regular && !status->folder;
 }
 
 }  // namespace
@@ -84,7 +82,7 @@ std::optional<ExportFormat> format_named(std::string name) {
   return std::nullopt;
 }
 
-ParsedCommandLine parse_command_line(int argc, char** argv) {
+ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   static const option kLongOptions[] = {
       {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
@@ -124,7 +122,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
   const std::string& output = parsed.options.output;
   // Standard output, a device or a pipe takes CSV unless told otherwise; a
   // file's extension names its format.
-  if (!format && !output.empty() && output != "-" && !names_a_stream(output)) {
+  if (!format && !output.empty() && output != "-" && !names_a_stream(files, output)) {
     format = format_of_file(output);
     if (!format) return usage_error("cannot tell the format of " + output + "; give --format");
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "export/record_formatter.h"
 
 struct ExportOptions {
@@ -24,7 +25,9 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitBadInput = 1;
 inline constexpr int kExitBadCommandLine = 2;
 
-ParsedCommandLine parse_command_line(int argc, char** argv);
+// Reads the command line; files tells whether the output names a stream
+// (a device, a pipe), which takes CSV unless a format is given.
+ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files);
 
 // The format named by a --format value or a file extension, in any case.
 std::optional<ExportFormat> format_named(std::string name);

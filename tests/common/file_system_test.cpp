@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -118,9 +119,15 @@ TEST_P(FileSystemSides, StatusTellsFilesApart) {
   const auto b = files().status(side->name("b").c_str());
   const auto a_again = files().status(side->name("a").c_str());
   ASSERT_TRUE(a && b && a_again);
-  EXPECT_TRUE(a->regular);
+  EXPECT_TRUE(a->regular && !a->folder);
   EXPECT_TRUE(a->device == a_again->device && a->inode == a_again->inode);
   EXPECT_FALSE(a->device == b->device && a->inode == b->inode);
+  // Only the system's side has folders.
+  if (!GetParam()) return;
+  ASSERT_TRUE(std::filesystem::create_directory(side->name("folder")));
+  const auto folder = files().status(side->name("folder").c_str());
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->folder && !folder->regular);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FileSystemSides, testing::Bool(),

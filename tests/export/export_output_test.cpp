@@ -164,6 +164,17 @@ TEST(ExportOutput, FifosAndDevicesAreWrittenInPlace) {
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(read_file(d / "got.csv"), folder.csv);
   EXPECT_TRUE(fs::is_fifo(d / "pipe.csv"));
+  // A pipe's name needs no extension: it takes CSV. A folder's does.
+  ASSERT_EQ(::mkfifo((d / "pipe").c_str(), 0600), 0);
+  const std::string unnamed = "cd '" + d.string() + "' && { timeout 20 cat pipe > got.txt & '" +
+                              PAV_EXPORT_BINARY + "' -o pipe; wait; }";
+  EXPECT_EQ(std::system(unnamed.c_str()), 0);
+  EXPECT_EQ(read_file(d / "got.txt"), folder.csv);
+  fs::create_directory(d / "out");
+  const ChildRun into_folder = folder.run({"-o", "out"});
+  EXPECT_EQ(into_folder.status, 2);
+  EXPECT_EQ(into_folder.err.substr(0, into_folder.err.find('\n')),
+            "pav-export: cannot tell the format of out; give --format");
   if (::mknod((d / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
     GTEST_SKIP() << "needs to make a device node (root)";
   }

@@ -63,6 +63,7 @@ std::size_t ChunkSource::buffer_size() const {
 
 OpenedChunk ChunkSource::open(std::uint64_t index, char* buffer, Turn turn) {
   if (!by_index()) {
+    assert(turn.lock_.owns_lock());
     OpenedChunk opened = open_stream_chunk(buffer);
     // The next thread may read the stream's next chunk.
     turn.lock_.unlock();

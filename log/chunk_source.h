@@ -52,12 +52,11 @@ class ChunkSource {
   // The right to read a stream's next chunk: held from claiming the chunk's
   // index until its bytes are read, so that a stream's chunks are read in the
   // order of their indices. A regular file's turn holds nothing.
+  // Only take_turn() makes one.
   class Turn {
-   public:
-    Turn() = default;
-
    private:
     friend class ChunkSource;
+    Turn() = default;
     explicit Turn(std::mutex& order) : lock_(order) {}
     std::unique_lock<std::mutex> lock_;
   };

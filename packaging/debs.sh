@@ -229,6 +229,10 @@ $(diff <(echo "$first_listing") <(echo "$listing"))"
   said=$("${run[@]}" "$unpacked/usr/bin/pav" --version 2>&1) || true
   [[ $said == "pav (Tallimor) $version" ]] || fail "the packaged pav for $arch says: $said"
   run_compressed "$work/runs/$arch" "$unpacked/usr/bin/pav" "${run[@]}"
+  # Each library the programs link is named with the version they need, as
+  # its symbols file tells dpkg-shlibdeps.
+  unversioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' | grep -v '(' || true)
+  [[ -z $unversioned ]] || fail "$deb depends on $(echo $unversioned) without a version"
   echo "$(basename "$deb"): $(grep -c . <<<"$listing") entries, $(dpkg-deb -f "$deb" Depends)"
 done
 # Every board's packaged pav reads each format as this machine's does; this

@@ -4,10 +4,12 @@
 # SQLite for pav-export's history, each from Debian's own source package
 # (xz-utils, libzstd, sqlite3: the versions, with Debian's patches, that the
 # Linux packages are built from), static, with mingw-w64, into PREFIX/include
-# and PREFIX/lib. The sources are fetched with `apt-get source` through a
-# source list of the script's own, made from this system's Debian entries, so
-# the system's apt state is left as it is. A PREFIX that was completed before
-# is kept. Pass it to the Windows build as PAV_WINDOWS_LIBRARIES.
+# and PREFIX/lib; SQLite with the options Debian builds its own with. The
+# sources are fetched with `apt-get source` through a source list of the
+# script's own, made from this system's Debian entries, so the system's apt
+# state is left as it is. A PREFIX that was completed before
+# by this same script is kept. Pass it to the Windows build as
+# PAV_WINDOWS_LIBRARIES.
 # Usage: packaging/windows_libraries.sh PREFIX
 # Exit status: 0 built (or there already), 1 a fetch or a build failed, 77
 # mingw-w64, dpkg-source or tclsh (SQLite's build) is missing.
@@ -19,7 +21,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 triple=$(sed -n 's/^set(PAV_MINGW_TRIPLE \(.*\))$/\1/p' "$root/cmake/toolchain-mingw64.cmake")
 sources=(xz-utils libzstd sqlite3)
-[[ -f $prefix/.complete ]] && exit 0
+recipe=$(sha256sum <"$root/packaging/windows_libraries.sh" | cut -d' ' -f1)
+[[ -f $prefix/.complete && $(cat "$prefix/.complete") == "$recipe" ]] && exit 0
+rm -f "$prefix/.complete"
 
 missing=()
 for tool in "$triple-gcc-posix" "$triple-ar" dpkg-source apt-get tclsh make gcc; do
@@ -98,13 +102,19 @@ build_zstd() {
 }
 
 # SQLite's one-file form (sqlite3.c) is made by its build on this machine,
-# then compiled for Windows.
+# then compiled for Windows, both with the SQLITE_ options of Debian's own
+# build (its parser depends on some of them).
 build_sqlite() {
-  local build=$work/build-sqlite
+  local build=$work/build-sqlite options
+  options=$(sed -n '/^export CFLAGS +=/,/[^\\]$/p' "$work/src/sqlite3/debian/rules" |
+    grep -o -- '-DSQLITE_[A-Z0-9_]*\(=[^ \\]*\)\?' | tr '\n' ' ')
+  [[ $options == *-DSQLITE_THREADSAFE=1* ]] || { echo "no SQLite options in debian/rules"; return 1; }
+  echo "SQLite's options: $options"
   mkdir -p "$build"
   (cd "$build" && "$work/src/sqlite3/configure" --disable-tcl --disable-readline &&
-     make sqlite3.c sqlite3.h) || return 1
-  "$triple-gcc-posix" -O2 -DSQLITE_THREADSAFE=1 -c "$build/sqlite3.c" -o "$build/sqlite3.o"
+     make sqlite3.c sqlite3.h OPTS="$options") || return 1
+  # shellcheck disable=SC2086
+  "$triple-gcc-posix" -O2 $options -c "$build/sqlite3.c" -o "$build/sqlite3.o"
   rm -f "$prefix/lib/libsqlite3.a"
   "$triple-ar" rcs "$prefix/lib/libsqlite3.a" "$build/sqlite3.o"
   cp "$build/sqlite3.h" "$work/src/sqlite3/src/sqlite3ext.h" "$prefix/include/"
@@ -124,5 +134,5 @@ for library in lzma zstd sqlite; do
 done
 cp "$work/versions" "$prefix/versions"
 rm -rf "$work"
-touch "$prefix/.complete"
+echo "$recipe" >"$prefix/.complete"
 echo "built for Windows into $prefix: $(tr '\n' ' ' <"$prefix/versions")"

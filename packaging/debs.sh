@@ -61,10 +61,10 @@ trap 'rm -rf "$work"' EXIT
 # processor; zlib does on the others (and is linked beside ISA-L, as on
 # amd64). SQLite is for pav-export's history.
 board_libraries_of() {
-  local libraries=(zlib1g-dev zlib1g liblzma-dev liblzma5 libzstd-dev libzstd1
+  local names=(zlib1g-dev zlib1g liblzma-dev liblzma5 libzstd-dev libzstd1
     libsqlite3-dev libsqlite3-0)
-  [[ $1 != arm64 ]] || libraries+=(libisal-dev libisal2)
-  echo "${libraries[@]}"
+  [[ $1 != arm64 ]] || names+=(libisal-dev libisal2)
+  echo "${names[@]}"
 }
 # The board's C and C++ libraries, whose symbols files give the versions its
 # programs need (the cross compilers' own packages give none).

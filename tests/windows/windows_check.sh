@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The Windows check: builds both programs and the unit tests for 64-bit
-# Windows with mingw-w64 (cmake/toolchain-mingw64.cmake), zlib, liblzma,
-# libzstd and SQLite linked static (packaging/windows_libraries.sh builds the
-# last three from Debian's sources), checks that the programs import no DLL
-# beyond Windows' own, runs the unit tests under Wine, and compares whole
-# runs with this machine's build byte for byte: standard output and error,
-# exit status, pav.dat and PAV.DLY of pav on the sample log, every fixture
-# log, every fuzz seed, a log on standard input through a pipe, a generated
+# Windows with mingw-w64 (cmake/toolchain-mingw64.cmake) and the static
+# libraries they may link (zlib, and liblzma, libzstd and SQLite, which
+# packaging/windows_libraries.sh builds from Debian's sources), checks that
+# the programs import no DLL beyond Windows' own, runs the unit tests under
+# Wine, and compares whole runs with this machine's build byte for byte:
+# standard output and error, exit status, pav.dat and PAV.DLY of pav on the
+# sample log, every fixture log, every fuzz seed, a log on standard input through a pipe, a generated
 # log that fills the call table, the same log on a disk too small for its
 # pav.dat and a run whose standard output is on a full disk, the sample
 # compressed with gzip, xz and zstd, whole and cut, named and on standard

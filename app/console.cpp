@@ -3,9 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "common/error_text.h"
 #include "common/month_names.h"
 #include "common/version.h"
 #include "log/compression.h"
@@ -77,7 +77,7 @@ void Console::duplicate_log() { print("Duplicate Binkley log file specified\n");
 void Console::log_not_named() { print("Binkley log file not specified\n"); }
 
 void Console::file_error(const IoError& error) {
-  const char* reason = std::strerror(error.error_number);
+  const char* reason = error_text(error.error_number);
   switch (error.operation) {
     case IoOperation::kOpen:
       print("Error %d opening %s: %s\n\n", error.error_number, error.name.c_str(), reason);
@@ -119,5 +119,5 @@ void Console::merging() { print("Merging calls\n"); }
 void Console::writing(std::int16_t merged) { print("Writing %d merged records\n", merged); }
 
 void Console::standard_output_failed(int error_number) {
-  std::fprintf(stderr, "pav: standard output: %s\n", std::strerror(error_number));
+  std::fprintf(stderr, "pav: standard output: %s\n", error_text(error_number));
 }

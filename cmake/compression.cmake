@@ -31,6 +31,11 @@ pav_find_compression(ISAL isa-l/igzip_lib.h isal)
 pav_find_compression(ZLIB zlib.h z)
 pav_find_compression(LZMA lzma.h lzma)
 pav_find_compression(ZSTD zstd.h zstd)
+# On Windows liblzma's header declares its functions imported from a DLL
+# unless told that the library is static, as it is in the Windows build.
+if(WIN32 AND TARGET pav::lzma)
+  set_property(TARGET pav::lzma APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
+endif()
 
 # Adds the decoders found to the target, and says which formats pav reads.
 function(pav_add_compression target)

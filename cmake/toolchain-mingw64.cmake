@@ -18,9 +18,19 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static libraries only (zlib for gzip'd logs, from libz-mingw-w64-dev), so the
-# programs stay free of DLLs.
+# The libraries of packaging/windows_libraries.sh (liblzma, libzstd and SQLite
+# built from Debian's sources), in a folder of their own: searched as the
+# system's own.
+set(PAV_WINDOWS_LIBRARIES "" CACHE PATH "Folder with the libraries packaging/windows_libraries.sh built")
+if(PAV_WINDOWS_LIBRARIES)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${PAV_WINDOWS_LIBRARIES})
+endif()
+# Static libraries only (zlib for gzip'd logs, from libz-mingw-w64-dev, and
+# the libraries above), so the programs stay free of DLLs. CMake's Windows
+# platform file, read after this file, puts the import libraries (.dll.a)
+# first again; the file named here sets it back once project() is done.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+set(CMAKE_PROJECT_INCLUDE ${CMAKE_CURRENT_LIST_DIR}/cross/static_libraries.cmake)
 
 # Tests, and the test discovery at build time, run the Windows programs
 # through Wine when it is installed (Debian's wine64 keeps its loader out of

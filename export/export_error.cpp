@@ -1,7 +1,7 @@
 // The wording of pav-export's errors; see export_error.h.
 #include "export/export_error.h"
 
-#include <cstring>
+#include "common/error_text.h"
 
 namespace {
 
@@ -24,5 +24,5 @@ const char* verb(IoOperation operation) {
 std::string error_line(const ExportError& error) {
   if (!error.io) return error.fault;
   return "pav-export: cannot " + std::string(verb(error.io->operation)) + " " + error.io->name +
-         ": " + std::strerror(error.io->error_number);
+         ": " + error_text(error.io->error_number);
 }

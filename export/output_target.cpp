@@ -2,8 +2,9 @@
 #include "export/output_target.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "common/error_text.h"
 
 ExportError OutputTarget::failure(int error_number) const {
   if (error_number == ENOMEM) return ExportError{{}, "pav-export: out of memory"};
@@ -34,7 +35,7 @@ std::optional<ExportError> OutputTarget::commit() {
   if (const int failed = file_->commit(); failed != 0) return failure(failed);
   if (const int failed = file_->folder_sync_error(); failed != 0) {
     return ExportError{{}, "Error " + std::to_string(failed) + " syncing the folder of " + name_ +
-                               ": " + std::strerror(failed) + "\n"};
+                               ": " + error_text(failed) + "\n"};
   }
   return std::nullopt;
 }

@@ -6,7 +6,12 @@
 # gives no error and no warning, `dpkg-deb -c` lists the programs, manual
 # pages, documents and completions, the same files for every board, and the
 # packaged pav, run from the unpacked package (under qemu-user for another
-# board), says its version.
+# board), says its version and gives this machine's package's outputs on a
+# gzip'd, an xz'd and a zstd'd log, whole and cut. Every package links the
+# libraries of compressed logs shared, and depends on them as dpkg-shlibdeps
+# works out; another board's are Debian's packages for its architecture,
+# fetched with apt-get download and unpacked (nothing is installed for it),
+# kept in OUTDIR/board-libraries.
 # Usage: packaging/debs.sh OUTDIR [ARCH...]   (default: amd64 arm64 armhf s390x)
 # OUTDIR receives pav_VERSION_ARCH.deb and its .changes and .buildinfo, and
 # the source package pav_VERSION.dsc and .tar.xz.
@@ -33,7 +38,7 @@ emulator_of() {
 }
 
 missing=()
-for tool in dpkg-buildpackage dh lintian; do
+for tool in dpkg-buildpackage dh lintian gzip xz zstd; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for arch in "${architectures[@]}"; do
@@ -49,6 +54,67 @@ fi
 version=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Version)
 work=$(mktemp -d "${TMPDIR:-/tmp}/pav-debs.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+# The libraries each board's package links, from Debian's packages for the
+# board's architecture: the -dev packages and their libraries. ISA-L
+# inflates gzip on arm64, as on amd64, where it has code of its own for the
+# processor; zlib does on the others (and is linked beside ISA-L, as on
+# amd64). SQLite is for pav-export's history.
+board_libraries_of() {
+  local names=(zlib1g-dev zlib1g liblzma-dev liblzma5 libzstd-dev libzstd1
+    libsqlite3-dev libsqlite3-0)
+  [[ $1 != arm64 ]] || names+=(libisal-dev libisal2)
+  echo "${names[@]}"
+}
+# The board's C and C++ libraries, whose symbols files give the versions its
+# programs need (the cross compilers' own packages give none).
+board_runtime=(libc6 libgcc-s1 libstdc++6)
+
+# Fetches a board's packages with apt-get download (the architecture added to
+# dpkg's where missing; nothing is installed) into $libraries/ARCH, once:
+# root/ holds the libraries and their -dev packages unpacked together, which
+# the build searches as the board's own (the absolute links of the -dev
+# packages made to point inside it), and packages/NAME/ each library package
+# with its control files, where dpkg-shlibdeps finds the library and its
+# symbols file.
+fetch_board_libraries() {
+  local arch=$1 folder=$libraries/$1 package wanted=()
+  [[ -f $folder/.complete ]] && return 0
+  if [[ $(id -u) == 0 ]]; then sudo=(); else sudo=(sudo -n); fi
+  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    "${sudo[@]}" dpkg --add-architecture "$arch" || return 1
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+  fi
+  rm -rf "$folder"
+  mkdir -p "$folder/debs" "$folder/root" "$folder/packages"
+  for package in $(board_libraries_of "$arch") "${board_runtime[@]}"; do
+    wanted+=("$package:$arch")
+  done
+  if ! (cd "$folder/debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1); then
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+    (cd "$folder/debs" && apt-get download "${wanted[@]}" >/dev/null) || return 1
+  fi
+  for package in "$folder"/debs/*.deb; do
+    local name
+    name=$(dpkg-deb -f "$package" Package)
+    dpkg-deb -R "$package" "$folder/packages/$name"
+    if [[ " ${board_runtime[*]} " != *" $name "* ]]; then
+      dpkg-deb -x "$package" "$folder/root"
+    fi
+  done
+  local link target
+  while IFS= read -r -d '' link; do
+    target=$(readlink "$link")
+    [[ $target != /* ]] || ln -sfnr "$folder/root$target" "$link"
+  done < <(find "$folder/root" -type l -print0)
+  touch "$folder/.complete"
+}
+libraries=${PAV_BOARD_LIBRARIES_DIR:-$outdir/board-libraries}
+for arch in "${architectures[@]}"; do
+  [[ $arch == "$native" ]] && continue
+  fetch_board_libraries "$arch" ||
+    { echo "FAIL: could not fetch the $arch libraries ($(board_libraries_of "$arch"))"; exit 1; }
+done
 # The builds share the machine.
 jobs=$(((($(nproc) + ${#architectures[@]} - 1) / ${#architectures[@]})))
 
@@ -67,12 +133,13 @@ copy_tree() {
 # One board's package, built in a copy of its own; the files land in $work/ARCH.
 build_package() {
   local arch=$1 source=$work/$1/pav-$version
-  # The boards' packages are built with the cross compilers alone, without
-  # the boards' libraries for compressed logs.
-  local kind=(-b -a "$arch" -Ppkg.pav.plain)
-  [[ $arch != "$native" ]] || kind=()
+  # A board's package is built with the cross compilers and the board's
+  # libraries fetched above, not installed, so its build dependencies are
+  # not checked against dpkg's (-d).
+  local kind=(-b -d -a "$arch") board=("PAV_BOARD_LIBRARIES=$libraries/$arch")
+  [[ $arch != "$native" ]] || kind=() board=()
   copy_tree "$source"
-  (cd "$source" && DEB_BUILD_OPTIONS="noautodbgsym parallel=$jobs" \
+  (cd "$source" && env "${board[@]}" DEB_BUILD_OPTIONS="noautodbgsym parallel=$jobs" \
     dpkg-buildpackage -us -uc "${kind[@]}")
 }
 
@@ -110,6 +177,29 @@ required=(usr/bin/pav usr/bin/pav-export usr/share/man/man1/pav.1.gz
   usr/share/man/man1/pav-export.1.gz usr/share/doc/pav/copyright usr/share/doc/pav/changelog.gz
   usr/share/bash-completion/completions/pav usr/share/zsh/vendor-completions/_pav
   usr/share/fish/vendor_completions.d/pav.fish)
+# The sample log compressed in each format, whole and cut short of its last
+# bytes (a read error after the calls before it).
+mkdir -p "$work/compressed"
+for format in "gzip -n:gz" "xz:xz" "zstd -q:zst"; do
+  tool=${format%:*} suffix=${format##*:}
+  name=$work/compressed/sample.log.$suffix
+  $tool -c <"$root/examples/sample.log" >"$name"
+  head -c $(($(stat -c %s "$name") - 9)) "$name" >"$work/compressed/sample-cut.log.$suffix"
+done
+# run_compressed FOLDER PAV [LAUNCHER...]: PAV on each compressed log, in a
+# folder of its own: standard output and error, exit status, pav.dat and
+# PAV.DLY.
+run_compressed() {
+  local folder=$1 pav=$2 log
+  shift 2
+  for log in "$work"/compressed/*; do
+    mkdir -p "$folder/$(basename "$log")"
+    (cd "$folder/$(basename "$log")" && status=0 &&
+      { "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?; } &&
+      echo "$status" >pav.status)
+  done
+}
+
 first_listing=
 for arch in "${architectures[@]}"; do
   deb=$outdir/pav_${version}_$arch.deb
@@ -131,10 +221,37 @@ $(diff <(echo "$first_listing") <(echo "$listing"))"
     fail "$deb: pav is not built for $arch"
   run=()
   if [[ $arch != "$native" ]]; then
-    run=("$(emulator_of "$arch")" -L "/usr/$(triple_of "$arch")")
+    # The board's C library from its cross compiler's, the others fetched.
+    triple=$(triple_of "$arch")
+    run=("$(emulator_of "$arch")" -L "/usr/$triple" -E
+      "LD_LIBRARY_PATH=$libraries/$arch/root/lib/$triple:$libraries/$arch/root/usr/lib/$triple")
   fi
   said=$("${run[@]}" "$unpacked/usr/bin/pav" --version 2>&1) || true
   [[ $said == "pav (Tallimor) $version" ]] || fail "the packaged pav for $arch says: $said"
+  run_compressed "$work/runs/$arch" "$unpacked/usr/bin/pav" "${run[@]}"
+  # Each library the programs link is named with the version they need, as
+  # its symbols file tells dpkg-shlibdeps.
+  unversioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' | grep -v '(' || true)
+  [[ -z $unversioned ]] || fail "$deb depends on $(echo $unversioned) without a version"
   echo "$(basename "$deb"): $(grep -c . <<<"$listing") entries, $(dpkg-deb -f "$deb" Depends)"
 done
+# Every board's packaged pav reads each format as this machine's does; this
+# machine's reads the whole logs (status 0) and fails on the cut ones (3).
+if [[ " ${architectures[*]} " == *" $native "* ]]; then
+  for log in "$work"/compressed/*; do
+    expected=0
+    [[ $(basename "$log") != *-cut.* ]] || expected=3
+    [[ $(cat "$work/runs/$native/$(basename "$log")/pav.status") == "$expected" ]] ||
+      fail "the $native package's pav on $(basename "$log"): status" \
+        "$(cat "$work/runs/$native/$(basename "$log")/pav.status"), not $expected"
+  done
+  for arch in "${architectures[@]}"; do
+    [[ $arch != "$native" ]] || continue
+    diff -r "$work/runs/$native" "$work/runs/$arch" >"$work/$arch.diff" ||
+      fail "the $arch package's pav reads the compressed logs otherwise than the $native one's:
+$(head -n 20 "$work/$arch.diff")"
+  done
+  echo "compressed logs: each package's pav gives the $native package's outputs on" \
+    "$(find "$work/compressed" -type f | wc -l) logs (gzip, xz, zstd; whole and cut)"
+fi
 echo "packages for ${architectures[*]} built in $built s, checked in $((SECONDS - started - built)) s"

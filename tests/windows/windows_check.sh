@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The Windows check: builds both programs and the unit tests for 64-bit
-# Windows with mingw-w64 (cmake/toolchain-mingw64.cmake), runs the unit tests
-# under Wine, and compares whole runs with this machine's build byte for
-# byte: standard output and error, exit status, pav.dat and PAV.DLY of pav on
-# the sample log, every fixture log, every fuzz seed, a log on standard input
-# through a pipe, a generated log that fills the call table, the same log on
-# a disk too small for its pav.dat and a run whose standard output is on a
-# full disk; pav-export's
-# output in every format from each pav.dat and from every export fuzz seed.
-# Then the ZIP archive (cpack -G ZIP): it holds what the README's Windows
-# section names, and its pav.exe, unpacked, gives the sample's bytes.
-# A run whose only difference is an error line's text from the C runtime
-# (the number and words of "Error 2 opening x: ...") is listed and compared
-# by its status and files instead. The Windows build must show no warning of
-# its own (GoogleTest's aside).
+# Windows with mingw-w64 (cmake/toolchain-mingw64.cmake) and the static
+# libraries they may link (zlib, and liblzma, libzstd and SQLite, which
+# packaging/windows_libraries.sh builds from Debian's sources), checks that
+# the programs import no DLL beyond Windows' own, runs the unit tests under
+# Wine, and compares whole runs with this machine's build byte for byte:
+# standard output and error, exit status, pav.dat and PAV.DLY of pav on the
+# sample log, every fixture log, every fuzz seed, a log on standard input through a pipe, a generated
+# log that fills the call table, the same log on a disk too small for its
+# pav.dat and a run whose standard output is on a full disk, the sample
+# compressed with gzip, xz and zstd, whole and cut, named and on standard
+# input; pav-export's output in every format from each pav.dat and from
+# every export fuzz seed. Then the ZIP archive (cpack -G ZIP): it holds what
+# the README's Windows section names, its programs import only Windows' own
+# DLLs, and its pav.exe, unpacked, gives the sample's bytes.
+# An error line's number is the C runtime's: a run whose only difference is
+# that number is listed; one whose line also has other words, where the
+# number is the runtime's own and so is its text ("Error 2 opening x: ..."),
+# is listed and compared by its status and files instead. No line says
+# "Unknown error": where the runtime has no text, the line carries POSIX's.
+# The Windows build must show no warning of its own (GoogleTest's aside).
 # Usage: tests/windows/windows_check.sh
 # Exit status: 0 all equal, 1 a build, test or comparison failed, 77 mingw-w64,
 # Wine or GoogleTest's sources are missing (nothing was run).
@@ -67,24 +73,61 @@ build() {
 # while); the test discovery of the Windows build then finds it ready.
 "$wine" cmd /c exit >/dev/null 2>&1 &
 prefix_pid=$!
-# The Windows build reads gzip'd logs (zlib) but not xz or zstd, whose
-# libraries Debian has for Linux only; the native build it is compared with
-# reads the same formats, so a fuzz seed that begins with their magic is read
-# alike on both.
-build native -DPAV_WITH_LZMA=OFF -DPAV_WITH_ZSTD=OFF &
+# The Windows build reads gzip'd logs with zlib for Windows (Debian's
+# libz-mingw-w64-dev), and xz and zstd logs with liblzma and libzstd built
+# from Debian's sources (packaging/windows_libraries.sh, kept in
+# $work/libraries from one run to the next), as the native build does.
+build native -DPAV_WITH_LZMA=ON -DPAV_WITH_ZSTD=ON &
 native_pid=$!
+status=0
+PAV_WINDOWS_JOBS=$jobs packaging/windows_libraries.sh "$work/libraries" \
+  >"$work/libraries.log" 2>&1 || status=$?
+if ((status != 0)); then
+  echo "FAIL: the libraries for Windows; the end of $work/libraries.log:"
+  tail -n 20 "$work/libraries.log"
+  exit 1
+fi
 wait "$prefix_pid" || true
 "$wineserver" -p 2>/dev/null || true
-status=0
-build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" || status=1
+# A cache of an earlier tree may hold a library found otherwise (zlib's import
+# library): the Windows build finds its libraries anew.
+rm -f "$work/windows/CMakeCache.txt"
+build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" \
+  -DPAV_WINDOWS_LIBRARIES="$work/libraries" || status=1
 wait "$native_pid" || status=1
 ((status == 0)) || exit 1
+if ! grep -q "pav reads compressed logs: gzip (zlib), xz (liblzma), zstd (libzstd)" \
+     "$work/windows.build.log"; then
+  echo "FAIL: the Windows build does not read every compressed format:"
+  grep "pav reads" "$work/windows.build.log"
+  exit 1
+fi
 if grep -v -e googletest -e gtest "$work/windows.build.log" | grep -q 'warning:'; then
   echo "FAIL: the Windows build warns:"
   grep -v -e googletest -e gtest "$work/windows.build.log" | grep -B 3 -A 3 'warning:' | head -n 40
   exit 1
 fi
 echo "built for Windows ($((SECONDS - started)) s)"
+
+# The DLLs a Windows program may import: those every Windows since 7 has.
+# Any other (zlib1.dll, a libstdc++ or winpthread DLL) would have to be
+# shipped beside the program, which the ZIP does not do.
+system_dlls=(ADVAPI32 BCRYPT KERNEL32 MSVCRT NTDLL SHELL32 USER32 WS2_32)
+
+# Fails when a program imports a DLL beyond the system's.
+check_imports() {
+  local program dll foreign=0
+  for program in "$@"; do
+    while read -r dll; do
+      if ! printf '%s\n' "${system_dlls[@]}" | grep -qixF "${dll%.[dD][lL][lL]}"; then
+        echo "FAIL: $(basename "$program") imports $dll, which Windows does not have"
+        foreign=1
+      fi
+    done < <("$triple-objdump" -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  done
+  return "$foreign"
+}
+check_imports "$work/windows/pav.exe" "$work/windows/pav-export.exe" || exit 1
 
 # The unit tests in one Wine process. Three suites check the splitting of the
 # log, which is the same code on every system, with reads of one byte at a
@@ -180,6 +223,11 @@ run_cases() {
     run_log_case "$runs/seed-$(basename "$log")" "$log" "$pav" "$export" "$@"
   done
   run_log_case "$runs/full-table" "$work/full-table.log" "$pav" "$export" "$@"
+  for log in "$work"/compressed/*; do
+    run_log_case "$runs/compressed-$(basename "$log")" "$log" "$pav" "$export" "$@"
+    PAV_STDIN=1 run_log_case "$runs/compressed-stdin-$(basename "$log")" "$log" "$pav" \
+      "$export" "$@"
+  done
   full_disk_case "$runs/full-disk" "$build" "$@"
   full_output_case "$runs/full-output" "$build" "$@"
   for dat in "$root"/fuzz/corpus-export/*; do
@@ -199,6 +247,17 @@ awk 'BEGIN {
   }
 }' >"$work/full-table.log"
 
+# The sample in each compressed format, whole and cut short of its last
+# bytes (a read error, with the runtime's number for EBADMSG).
+rm -rf "$work/compressed"
+mkdir -p "$work/compressed"
+for format in "gzip -n:gz" "xz:xz" "zstd -q:zst"; do
+  tool=${format%:*} suffix=${format##*:}
+  name=$work/compressed/sample.log.$suffix
+  $tool -c <"$root/examples/sample.log" >"$name"
+  head -c $(($(stat -c %s "$name") - 9)) "$name" >"$work/compressed/sample-cut.log.$suffix"
+done
+
 runs_started=$SECONDS
 exe="" run_cases native "$work/native"
 exe=.exe run_cases windows "$work/windows" "$wine"
@@ -211,11 +270,39 @@ if [[ -d $work/runs/native/full-disk ]]; then
     { echo "FAIL: the run on a full disk did not fail and leave the earlier pav.dat alone"; exit 1; }
 fi
 
-# A line of an error with the system's text: the number and the words are
-# the C runtime's and may differ between systems, the rest may not.
-runtime_text='s/^(Error [0-9]+ [a-z ]+ .*|fgets error \([0-9]+\)|pav-export: cannot [a-z]+ .*): .*$/\1: TEXT/; s/^(Error |fgets error \()[0-9]+/\1N/'
+# Where the C runtime has no text of its own for a number (the POSIX numbers
+# it adds, EBADMSG among them), a line carries the POSIX text: no output says
+# "Unknown error".
+if grep -rl --include='*.stdout' --include='*.stderr' --include='*.piped' 'Unknown error' \
+     "$work/runs/windows"; then
+  echo "FAIL: these Windows outputs say \"Unknown error\" where the POSIX text belongs"
+  exit 1
+fi
+
+# An error line's number is the C runtime's and may differ between systems;
+# so may the words of a number that is the runtime's own (a name under a file
+# is "No such file or directory" on Windows, "Not a directory" on Linux). The
+# rest may not.
+number_aside='s/^(Error |fgets error \()[0-9]+/\1N/'
+runtime_text='s/^(Error [0-9]+ [a-z ]+ .*|fgets error \([0-9]+\)|pav-export: cannot [a-z]+ .*): .*$/\1: TEXT/; '$number_aside
+
+# Whether the runs in two folders have the same status and files, and the
+# same output once the sed script given first has run over it.
+same_apart_from() {
+  local script=$1 native=$2 windows=$3 file base
+  for file in "$native"/* "$windows"/*; do
+    base=$(basename "$file")
+    [[ -f $native/$base && -f $windows/$base ]] || return 1
+    if [[ $base == *.stdout || $base == *.stderr || $base == *.piped ]]; then
+      cmp -s <(sed -E "$script" "$native/$base") <(sed -E "$script" "$windows/$base") || return 1
+    else
+      cmp -s "$native/$base" "$windows/$base" || return 1
+    fi
+  done
+}
 
 identical=0
+number_only=()
 text_only=()
 failed=0
 for case_dir in "$work"/runs/native/*/; do
@@ -223,21 +310,9 @@ for case_dir in "$work"/runs/native/*/; do
   windows_dir=$work/runs/windows/$case_name
   if diff -r "$case_dir" "$windows_dir" >/dev/null; then
     identical=$((identical + 1))
-    continue
-  fi
-  # The same status and files, and output that differs in the runtime's
-  # error text alone?
-  same=1
-  for file in "$case_dir"* "$windows_dir"/*; do
-    base=$(basename "$file")
-    if [[ $base == *.stdout || $base == *.stderr || $base == *.piped ]]; then
-      cmp -s <(sed -E "$runtime_text" "$case_dir$base") <(sed -E "$runtime_text" "$windows_dir/$base") ||
-        same=0
-    else
-      cmp -s "$case_dir$base" "$windows_dir/$base" || same=0
-    fi
-  done
-  if ((same)); then
+  elif same_apart_from "$number_aside" "$case_dir" "$windows_dir"; then
+    number_only+=("$case_name")
+  elif same_apart_from "$runtime_text" "$case_dir" "$windows_dir"; then
     text_only+=("$case_name")
   else
     echo "FAIL: $case_name differs from the native build:"
@@ -246,6 +321,9 @@ for case_dir in "$work"/runs/native/*/; do
   fi
 done
 ((failed == 0)) || exit 1
+for case_name in ${number_only[@]+"${number_only[@]}"}; do
+  echo "  same status, files and words, only the runtime's error number differs: $case_name"
+done
 for case_name in ${text_only[@]+"${text_only[@]}"}; do
   echo "  same status and files, only the runtime's error text differs: $case_name"
   diff -r "$work/runs/native/$case_name" "$work/runs/windows/$case_name" | grep '^[<>]' |
@@ -263,6 +341,7 @@ rm -rf "$work/unpacked"
 unzip -q "$archive" -d "$work/unpacked"
 folder=$(basename "$archive" .zip)
 contents=$(cd "$work/unpacked/$folder" && ls | LC_ALL=C sort | tr '\n' ' ')
+check_imports "$work/unpacked/$folder/pav.exe" "$work/unpacked/$folder/pav-export.exe" || exit 1
 [[ $contents == "LICENSE NEWS README.md pav-export.1.html pav-export.exe pav.1.html pav.exe sample.log " ]] ||
   { echo "FAIL: $(basename "$archive") holds: $contents"; exit 1; }
 windows_section=$(sed -n '/^## Windows$/,/^## /p' "$root/README.md")
@@ -280,5 +359,6 @@ done
 echo "$(basename "$archive"): $contents"
 
 echo "windows: $identical of $total whole runs identical to the native build's," \
-  "${#text_only[@]} differ in the runtime's error text alone ($((SECONDS - runs_started)) s)"
+  "${#number_only[@]} in the runtime's error number alone," \
+  "${#text_only[@]} in the runtime's error text ($((SECONDS - runs_started)) s)"
 echo "Windows check passed in $((SECONDS - started)) s"

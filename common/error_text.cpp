@@ -1,0 +1,7 @@
+// The error texts of a POSIX system: the C library has a text for every
+// number it defines.
+#include "common/error_text.h"
+
+#include <cstring>
+
+const char* error_text(int error_number) { return std::strerror(error_number); }

@@ -9,6 +9,22 @@
 
 namespace {
 
+// A log whose first read failed: every read fails the same way, as the C
+// library's sticky error flag has it.
+class FailedRead final : public StreamSource {
+ public:
+  explicit FailedRead(int error_number) : error_number_(error_number) {}
+  ReadResult read_next(char*, std::size_t) override {
+    ReadResult result;
+    result.failed = true;
+    result.error_number = error_number_;
+    return result;
+  }
+
+ private:
+  int error_number_;
+};
+
 // The most threads that split a decompressed log: one thread decodes it, at
 // a pace that two threads split with ease; more would only wait their turn
 // for its bytes.
@@ -19,6 +35,11 @@ constexpr unsigned kMostThreadsBehindDecoder = 2;
 std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, ReadOptions options) {
   char front[kMagicMax];
   const ReadResult peeked = file->peek_front(front, sizeof front);
+  // The look at the first bytes is the log's first read: its failure is the
+  // log's read error, whatever a later read would give.
+  if (peeked.failed) {
+    return std::make_unique<RecordStream>(std::make_unique<FailedRead>(peeked.error_number), options);
+  }
   const Compression format = compression_of(std::string_view(front, peeked.got));
   if (format == Compression::kNone) return std::make_unique<RecordStream>(std::move(file), options);
   if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;

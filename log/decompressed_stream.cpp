@@ -34,8 +34,7 @@ constexpr std::size_t kBlocks = 8;
 // end is): each wake-up costs the waking thread a system call, and the
 // decoding thread is the one that sets the pace.
 constexpr std::size_t kWakeAfter = kBlocks / 2;
-// Compressed bytes one read of the file takes.
-constexpr std::size_t kInputSize = 128 * 1024;
+constexpr std::size_t kInputSize = kCompressedReadSize;
 
 }  // namespace
 

@@ -14,6 +14,9 @@
 #include "log/log_file.h"
 #include "log/stream_source.h"
 
+// Compressed bytes one read of the file takes.
+inline constexpr std::size_t kCompressedReadSize = 128 * 1024;
+
 class DecompressedStream final : public StreamSource {
  public:
   // Starts decoding the file, whose first bytes are format's magic, from its

@@ -15,6 +15,9 @@ namespace {
 constexpr int kMostWindowLog = 28;
 static_assert(kMostWindow == std::size_t{1} << kMostWindowLog);
 
+// The output room of one call: zstd's largest block, the room zstd -dc gives.
+constexpr std::size_t kStepRoom = ZSTD_BLOCKSIZE_MAX;
+
 void* allocate(void* opaque, std::size_t size) {
   const auto* memory = static_cast<const DecoderMemory*>(opaque);
   return memory->allocate(memory->opaque, size);
@@ -45,7 +48,10 @@ class ZstdDecoder final : public MemberDecoder {
 
   Step step(DecodeBuffers& buffers, bool) override {
     ZSTD_inBuffer in{buffers.in, buffers.in_size, 0};
-    ZSTD_outBuffer out{buffers.out, buffers.out_size, 0};
+    // At most a block's room at a time, as zstd -dc gives it: a call that
+    // meets damaged data gives out nothing of what it decoded before.
+    const std::size_t room = buffers.out_size < kStepRoom ? buffers.out_size : kStepRoom;
+    ZSTD_outBuffer out{buffers.out, room, 0};
     // 0 once a frame is decoded and given out whole.
     const std::size_t result = ZSTD_decompressStream(stream_, &out, &in);
     buffers.in += in.pos;

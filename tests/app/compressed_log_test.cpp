@@ -176,4 +176,89 @@ TEST(CompressedLog, DamagedDataIsAReadErrorThatLeavesTheEarlierFiles) {
   }
 }
 
+// A log of more attempts than the call table holds, so that its run ends
+// with the count of those not counted.
+std::string crowded_log(int attempts) {
+  std::string log = log_line("05 Mar 08:00:00", "begin, version 2.60");
+  for (int i = 0; i < attempts; ++i) {
+    const std::string clock = "05 Mar 09:" + std::to_string(10 + i / 60 % 50) + ":" +
+                              std::to_string(10 + i % 50);
+    log += log_line(clock, "Processing node 1:250/" + std::to_string(i % 300));
+    log += log_line(clock, "Busy");
+    log += log_line(clock, "End of connection attempt");
+  }
+  return log;
+}
+
+// True when the bytes hold a whole tagged line, which the log's first read
+// then gives.
+bool has_tagged_line(const std::string& bytes) {
+  for (std::size_t begin = 0, end = 0; (end = bytes.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    if (end - begin >= 22 && bytes.compare(begin + 18, 4, "BINK") == 0) return true;
+  }
+  return false;
+}
+
+// What a run on damaged data prints: the lines that the tool's pipe of the
+// good bytes gives up to the end of the extraction, with the one read error
+// line before the extraction's closing lines; and before the begin line too
+// when the good bytes hold no tagged line, so that the first read fails.
+std::string with_read_error(const std::string& piped_output, bool first_read_fails) {
+  const std::string error = "fgets error (74): Bad message\n\n";
+  const std::string begin = "Begin Binkley log processing\n";
+  const std::string end = "End Binkley log processing\n\n";
+  const std::size_t end_at = piped_output.find(end);
+  if (end_at == std::string::npos) return "no end in:\n" + piped_output;
+  std::size_t closing = piped_output.find("Call table full: ");
+  if (closing == std::string::npos || closing > end_at) closing = end_at;
+  std::string expected = piped_output.substr(0, closing);
+  if (first_read_fails) expected.insert(expected.find(begin), error);
+  return expected + error + piped_output.substr(closing, end_at + end.size() - closing);
+}
+
+TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
+  ScratchDir dir;
+  const std::string earlier = "earlier file\n";
+  const Log logs[] = {
+      {"the sample", read_file(fs::path(PAV_EXAMPLES) / "sample.log")},
+      {"more attempts than the table holds", crowded_log(33'500)},
+  };
+  for (Compression format : formats_read()) {
+    for (const Log& log : logs) {
+      const std::string good = compressed_bytes(dir.path, log.bytes, format);
+      // A cut and a changed byte within the first read for the sample, past
+      // the first chunk of the decompressed bytes for the long log.
+      const std::size_t at = good.size() < 1000 ? 300 : good.size() * 3 / 4;
+      std::string changed = good;
+      changed[at] = static_cast<char>(changed[at] ^ 0x55);
+      const std::pair<const char*, std::string> damages[] = {
+          {"cut", good.substr(0, at)},
+          {"a changed byte", changed},
+          {"bytes behind its member", good + "trailing text\n"},
+      };
+      for (const auto& [damage, bytes] : damages) {
+        const fs::path file = dir.path / ("damaged.log" + format_suffix(format));
+        write_file(file, bytes);
+        const std::string what = std::string(format_name(format)) + ", " + log.name + ", " + damage;
+        // The tool gives the good bytes and fails; pav reads them to their end.
+        const Outcome piped = run_in(
+            dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
+        const fs::path good_bytes = dir.path / "good-bytes";
+        std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
+                     good_bytes.string() + "' 2> /dev/null")
+                        .c_str());
+        const bool first_read_fails = !has_tagged_line(read_file(good_bytes));
+        for (const Mode& mode : kModes) {
+          const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);
+          EXPECT_EQ(outcome.status, 3) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.output, with_read_error(piped.output, first_read_fails)) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.dat, earlier) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.dly, earlier) << what << ", " << mode.name;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -261,4 +261,32 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
   }
 }
 
+TEST(CompressedLog, StandardInputIsReadFromWhereItsOffsetStands) {
+  ScratchDir dir;
+  const std::string sample = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  const std::string second = read_fixture("report_example_7th.log");
+  struct Input {
+    std::string name;
+    std::string bytes;
+    std::size_t skipped;
+  };
+  // A plain log entered in the middle of a line, and a compressed one at
+  // its second member.
+  std::vector<Input> inputs = {{"plain", sample, 215}};
+  for (Compression format : formats_read()) {
+    const std::string first = compressed_bytes(dir.path, sample, format);
+    inputs.push_back({format_name(format), first + compressed_bytes(dir.path, second, format),
+                      first.size()});
+  }
+  for (const Input& input : inputs) {
+    const fs::path file = dir.path / "log";
+    write_file(file, input.bytes);
+    const std::string skip = "head -c " + std::to_string(input.skipped) + " > /dev/null";
+    const Outcome rest = run_in(
+        dir.path, "tail -c +" + std::to_string(input.skipped + 1) + " log | \"$PAV\" -l -");
+    ASSERT_EQ(rest.status, 0) << input.name;
+    EXPECT_EQ(run_in(dir.path, "{ " + skip + "; \"$PAV\" -l -; } < log"), rest) << input.name;
+  }
+}
+
 }  // namespace

@@ -289,4 +289,98 @@ TEST(CompressedLog, StandardInputIsReadFromWhereItsOffsetStands) {
   }
 }
 
+// The xz stream with its first block's LZMA2 dictionary size set by the
+// byte that codes it (32 for 256 MiB, 33 for 384 MiB, 37 for 1.5 GiB), the
+// block header's CRC made right. The data stays valid: it needs far less.
+std::string xz_with_dictionary(std::string stream, char dictionary) {
+  constexpr std::size_t kBlock = 12;  // behind the stream header
+  if (stream.compare(kBlock + 2, 2, "\x21\x01") != 0) return "not one plain LZMA2 filter";
+  const std::size_t header = (static_cast<unsigned char>(stream[kBlock]) + 1) * 4;
+  stream[kBlock + 4] = dictionary;
+  const std::uint32_t crc = crc32_of(stream.substr(kBlock, header - 4));
+  for (std::size_t i = 0; i < 4; ++i) {
+    stream[kBlock + header - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+  }
+  return stream;
+}
+
+TEST(CompressedLog, ZstdLogsThatBeginWithASkippableFrameAreReadAsZstdReadsThem) {
+  if (!is_read(Compression::kZstd)) GTEST_SKIP() << "no zstd in this build";
+  ScratchDir dir;
+  const std::string log = generated_log();
+  const std::string frame = compressed_bytes(dir.path, log, Compression::kZstd);
+  const std::pair<const char*, std::string> inputs[] = {
+      // pzstd writes each frame behind a skippable frame that gives its size.
+      {"pzstd", compressed_by(dir.path, log, "pzstd -q -c -p 2")},
+      {"a skippable frame first", padded_member(frame, Compression::kZstd, frame.size() + 100)},
+      {"skippable frames between", padded_member(frame, Compression::kZstd, frame.size() + 8) +
+                                       padded_member(frame, Compression::kZstd, frame.size() + 9)},
+  };
+  for (const auto& [what, bytes] : inputs) {
+    const fs::path file = dir.path / "log.zst";
+    write_file(file, bytes);
+    ASSERT_EQ(bytes.substr(1, 3), "\x2a\x4d\x18") << what << " begins with a skippable frame";
+    const Outcome tools_pipe = run_in(dir.path, "zstd -dc -q log.zst | \"$PAV\" -l -");
+    ASSERT_EQ(tools_pipe.status, 0) << what;
+    for (const Mode& mode : kModes) {
+      EXPECT_EQ(run_in(dir.path, with_file(mode.command, file)), tools_pipe) << what << ", " << mode.name;
+    }
+  }
+}
+
+TEST(CompressedLog, AWindowOrDictionaryPastTheLimitIsRefusedAsMemoryBeforeItIsTaken) {
+  ScratchDir dir;
+  const std::string log = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  write_file(dir.path / "plain.log", log);
+  const Outcome plain = run_in(dir.path, "\"$PAV\" -l plain.log");
+  const std::string error = "fgets error (12): Cannot allocate memory\n\n";
+  const std::string refused = banner() + error + "Begin Binkley log processing\n" + error +
+                              "End Binkley log processing\n\n";
+  const std::string earlier = "earlier file\n";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool read;
+  };
+  std::vector<Case> cases;
+  if (is_read(Compression::kZstd)) {
+    // A window of 2 GiB, as zstd --long=31 makes it, which zstd -dc reads
+    // with --long=31; and the descriptors of 256 MiB and a little more.
+    const std::string long_window = compressed_by(dir.path, log, "zstd -q -c --long=31");
+    ASSERT_EQ(long_window[5], '\xa8');
+    cases.push_back({"zstd --long=31", long_window, false});
+    std::string at_limit = long_window;
+    at_limit[5] = '\x90';
+    cases.push_back({"a zstd window of 256 MiB", at_limit, true});
+    std::string past_limit = long_window;
+    past_limit[5] = '\x91';
+    cases.push_back({"a zstd window of 288 MiB", past_limit, false});
+    write_file(dir.path / "long.zst", long_window);
+    EXPECT_EQ(run_in(dir.path, "zstd -dc -q --long=31 long.zst | \"$PAV\" -l -"), plain);
+  }
+  if (is_read(Compression::kXz)) {
+    const std::string stream = compressed_by(dir.path, log, "xz -c -0");
+    cases.push_back({"an xz dictionary of 256 MiB", xz_with_dictionary(stream, 32), true});
+    cases.push_back({"an xz dictionary of 384 MiB", xz_with_dictionary(stream, 33), false});
+    cases.push_back({"an xz dictionary of 1.5 GiB", xz_with_dictionary(stream, 37), false});
+  }
+  for (const Case& c : cases) {
+    const fs::path file = dir.path / "log";
+    write_file(file, c.bytes);
+    for (const Mode& mode : kModes) {
+      const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);
+      if (c.read) {
+        EXPECT_EQ(outcome.status, plain.status) << c.name << ", " << mode.name;
+        EXPECT_EQ(outcome.output, plain.output) << c.name << ", " << mode.name;
+        EXPECT_EQ(outcome.dly, plain.dly) << c.name << ", " << mode.name;
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 3) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.output, refused) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.dat, earlier) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.dly, earlier) << c.name << ", " << mode.name;
+    }
+  }
+}
+
 }  // namespace

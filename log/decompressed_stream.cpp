@@ -39,9 +39,9 @@ constexpr std::size_t kInputSize = kCompressedReadSize;
 }  // namespace
 
 DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                                       GzipLibrary gzip, bool own_thread)
+                                       GzipLibrary gzip, bool own_thread, DecoderMemory memory)
     : file_(std::move(file)) {
-  decoder_ = make_decoder(format, gzip);
+  decoder_ = make_decoder(format, gzip, memory);
   input_.reset(new (std::nothrow) unsigned char[kInputSize]);
   blocks_.reset(new (std::nothrow) Block[kBlocks]);
   bool have_all = decoder_ != nullptr && input_ != nullptr && blocks_ != nullptr;

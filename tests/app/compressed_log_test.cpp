@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/compression.h"
+#include "log/decompressed_stream.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
 
@@ -379,6 +380,60 @@ TEST(CompressedLog, AWindowOrDictionaryPastTheLimitIsRefusedAsMemoryBeforeItIsTa
       EXPECT_EQ(outcome.output, refused) << c.name << ", " << mode.name;
       EXPECT_EQ(outcome.dat, earlier) << c.name << ", " << mode.name;
       EXPECT_EQ(outcome.dly, earlier) << c.name << ", " << mode.name;
+    }
+  }
+}
+
+TEST(CompressedLog, EdgesOfEveryFormatGiveWhatTheToolsPipeGives) {
+  ScratchDir dir;
+  const std::string sample = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  const std::string second = read_fixture("report_example_7th.log");
+  std::string medium;
+  while (medium.size() < 300'000) medium += generated_log().substr(0, 100'000);
+  for (Compression format : formats_read()) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    // The highest levels, whose windows and dictionaries are the largest a
+    // tool makes by default (xz -9: 64 MiB).
+    std::vector<std::string> levels;
+    if (format == Compression::kGzip) levels = {"gzip -c -n -9"};
+    if (format == Compression::kXz) levels = {"xz -c -9", "xz -c -9e"};
+    if (format == Compression::kZstd) levels = {"zstd -q -c -19", "zstd -q -c --ultra -22"};
+    for (const std::string& level : levels) inputs.emplace_back(level, compressed_by(dir.path, medium, level));
+    // Many tiny members, and an empty one between two.
+    std::string tiny;
+    for (std::size_t at = 0; at < sample.size(); at += 40) {
+      tiny += compressed_bytes(dir.path, sample.substr(at, 40), format);
+    }
+    inputs.emplace_back("many tiny members", tiny);
+    inputs.emplace_back("an empty member", compressed_bytes(dir.path, sample, format) +
+                                               compressed_bytes(dir.path, "", format) +
+                                               compressed_bytes(dir.path, second, format));
+    // Members that end on a read's end of the decoder, or a few bytes past it.
+    const std::vector<std::size_t> cuts =
+        format == Compression::kXz ? std::vector<std::size_t>{0, 4} : std::vector<std::size_t>{0, 1, 5};
+    inputs.emplace_back("members at a read's end",
+                        members_across_reads(compressed_bytes(dir.path, sample, format),
+                                             compressed_bytes(dir.path, second, format), format, cuts,
+                                             kCompressedReadSize));
+    if (format == Compression::kGzip) {
+      // A header with every field, cut at each of its bytes by a read.
+      const std::string every = gzip_with_every_header_field(dir.path, second);
+      std::vector<std::size_t> header_cuts;
+      for (std::size_t cut = 0; cut < 160; ++cut) header_cuts.push_back(cut);
+      inputs.emplace_back("a header cut by a read",
+                          members_across_reads(compressed_bytes(dir.path, sample, format), every,
+                                               format, header_cuts, kCompressedReadSize));
+    }
+    for (const auto& [what, bytes] : inputs) {
+      const fs::path file = dir.path / ("edge.log" + format_suffix(format));
+      write_file(file, bytes);
+      const Outcome tools_pipe = run_in(
+          dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
+      ASSERT_EQ(tools_pipe.status, 0) << format_name(format) << ", " << what;
+      for (const Mode& mode : kModes) {
+        EXPECT_EQ(run_in(dir.path, with_file(mode.command, file)), tools_pipe)
+            << format_name(format) << ", " << what << ", " << mode.name;
+      }
     }
   }
 }

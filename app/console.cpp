@@ -52,7 +52,10 @@ void Console::help_notes() {
   const std::vector<Compression> refused = formats_not_read();
   if (!refused.empty()) {
     std::string names;
-    for (Compression format : refused) names += std::string(names.empty() ? "" : ", ") + format_name(format);
+    for (Compression format : refused) {
+      if (!names.empty()) names += ", ";
+      names += format_name(format);
+    }
     print("Compressed logs refused (status 3), this build has no library for them: %s\n",
           names.c_str());
   }
@@ -106,7 +109,8 @@ void Console::file_error(const IoError& error) {
 
 void Console::format_not_built(const std::string& name, Compression format) {
   const std::string input = name == "-" ? std::string() : " " + name;
-  std::fprintf(stderr, "pav: %s is %s-compressed, which this pav was built without; try: %s%s | pav -l -\n",
+  std::fprintf(stderr,
+               "pav: %s is %s-compressed, which this pav was built without; try: %s%s | pav -l -\n",
                name.c_str(), format_name(format), format_tool(format), input.c_str());
 }
 

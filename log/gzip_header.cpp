@@ -89,7 +89,7 @@ GzipHeader::Read GzipHeader::read(const unsigned char*& in, std::size_t& in_size
         break;
       case Field::kExtraLength:
         if (!take_fixed(in, in_size, fixed_, 2)) break;
-        extra_left_ = static_cast<std::size_t>(fixed_[0]) | static_cast<std::size_t>(fixed_[1]) << 8;
+        extra_left_ = static_cast<std::size_t>(fixed_[0] | fixed_[1] << 8);
         field_ = extra_left_ > 0 ? Field::kExtra : after(Field::kExtra);
         break;
       case Field::kExtra: {

@@ -42,7 +42,9 @@ class ZlibGzipDecoder final : public MemberDecoder {
   }
 
  private:
-  Step start_member() override { return inflateReset(&stream_) == Z_OK ? Step::kGoing : Step::kBad; }
+  Step start_member() override {
+    return inflateReset(&stream_) == Z_OK ? Step::kGoing : Step::kBad;
+  }
 
   Step step(DecodeBuffers& buffers, bool) override {
     // zlib counts in unsigned int; the buffers are far smaller.

@@ -38,7 +38,8 @@ constexpr unsigned kMostThreadsBehindDecoder = 2;
 std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const ReadResult& peeked,
                                          Compression format, ReadOptions options) {
   if (peeked.failed) {
-    return std::make_unique<RecordStream>(std::make_unique<FailedRead>(peeked.error_number), options);
+    auto failed = std::make_unique<FailedRead>(peeked.error_number);
+    return std::make_unique<RecordStream>(std::move(failed), options);
   }
   if (format == Compression::kNone) return std::make_unique<RecordStream>(std::move(file), options);
   if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;

@@ -32,6 +32,9 @@ int read_arguments(int argc, char** argv, FileSystem& files, Console& console, O
     }
     log = open_log(files, argv[position + 1], read_options_from_environment());
     if (log.error) console.file_error(*log.error);
+    if (log.unread_format != Compression::kNone) {
+      console.format_not_built(argv[position + 1], log.unread_format);
+    }
     if (log.lines == nullptr) return kExitFileFailed;
   }
   return -1;

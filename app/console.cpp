@@ -48,6 +48,17 @@ void Console::usage() {
 void Console::help_notes() {
   // The compressed logs this build reads depend on the libraries it found.
   print("\nA log named - is standard input.\n%s\n", formats_read_line().c_str());
+  // A log in a format this build cannot read is refused, not read as text.
+  const std::vector<Compression> refused = formats_not_read();
+  if (!refused.empty()) {
+    std::string names;
+    for (Compression format : refused) {
+      if (!names.empty()) names += ", ";
+      names += format_name(format);
+    }
+    print("Compressed logs refused (status 3), this build has no library for them: %s\n",
+          names.c_str());
+  }
   sink_.write(
       "\n"
       "Exit status:\n"
@@ -94,6 +105,13 @@ void Console::file_error(const IoError& error) {
       print("fgets error (%d): %s\n\n", error.error_number, reason);
       break;
   }
+}
+
+void Console::format_not_built(const std::string& name, Compression format) {
+  const std::string input = name == "-" ? std::string() : " " + name;
+  std::fprintf(stderr,
+               "pav: %s is %s-compressed, which this pav was built without; try: %s%s | pav -l -\n",
+               name.c_str(), format_name(format), format_tool(format), input.c_str());
 }
 
 void Console::log_processing_begins() { print("Begin Binkley log processing\n"); }

@@ -8,6 +8,7 @@
 
 #include "common/io_error.h"
 #include "common/stamp.h"
+#include "log/compression.h"
 
 // Where the console's text goes.
 class ConsoleSink {
@@ -53,6 +54,11 @@ class Console {
   // for a file that could not be opened or written; "fgets error (5): ..."
   // for a failed read of the log.
   void file_error(const IoError& error);
+
+  // "pav: NAME is xz-compressed, which this pav was built without; try:
+  // xz -dc NAME | pav -l -" on standard error, for a log refused for its
+  // format; for standard input ("-") the pipe reads pav's own input.
+  void format_not_built(const std::string& name, Compression format);
 
   void log_processing_begins();
   void table_full(long long not_counted);

@@ -23,10 +23,12 @@ namespace {
 // "-" is standard input, opened as /dev/stdin is; "./-" names a file "-".
 bool is_standard_input(const char* name) { return std::strcmp(name, "-") == 0; }
 
+// A descriptor's file; a regular file is read from offset base on, where
+// standard input stood when it was opened.
 class DescriptorFile final : public InputFile {
  public:
-  DescriptorFile(int descriptor, bool seekable, std::int64_t size)
-      : descriptor_(descriptor), seekable_(seekable), size_at_open_(size) {}
+  DescriptorFile(int descriptor, bool seekable, std::int64_t size, std::int64_t base = 0)
+      : descriptor_(descriptor), seekable_(seekable), size_at_open_(size), base_(base) {}
   ~DescriptorFile() override { ::close(descriptor_); }
   DescriptorFile(const DescriptorFile&) = delete;
   DescriptorFile& operator=(const DescriptorFile&) = delete;
@@ -35,7 +37,7 @@ class DescriptorFile final : public InputFile {
   std::int64_t size_at_open() const override { return size_at_open_; }
 
   ReadResult read_at(std::int64_t offset, char* buffer, std::size_t size) const override {
-    return read_all(buffer, size, offset);
+    return read_all(buffer, size, base_ + offset);
   }
 
   ReadResult read_next(char* buffer, std::size_t size) override {
@@ -72,7 +74,27 @@ class DescriptorFile final : public InputFile {
   int descriptor_;
   bool seekable_;
   std::int64_t size_at_open_;
+  std::int64_t base_;
 };
+
+// Standard input that is a regular file is read from where its offset
+// stands, as a stream would be: a descriptor of its own that shares the
+// offset, read from there on. Anything else is opened as /dev/stdin.
+Opened<InputFile> open_standard_input() {
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    const off_t here = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    const int descriptor = here >= 0 ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+    if (descriptor >= 0) {
+      const std::int64_t left = info.st_size > here ? info.st_size - here : 0;
+      return {std::make_unique<DescriptorFile>(descriptor, true, left, here), 0};
+    }
+  }
+  const int descriptor = ::open("/dev/stdin", O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {nullptr, errno};
+  const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
+}
 
 class PosixReplacement final : public ReplacementFile {
  public:
@@ -88,8 +110,8 @@ class PosixReplacement final : public ReplacementFile {
 }  // namespace
 
 Opened<InputFile> PosixFileSystem::open_for_reading(const char* name) {
-  const int descriptor =
-      ::open(is_standard_input(name) ? "/dev/stdin" : name, O_RDONLY | O_CLOEXEC);
+  if (is_standard_input(name)) return open_standard_input();
+  const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return {nullptr, errno};
   struct stat info {};
   const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);

@@ -14,12 +14,13 @@ ChunkCursor::ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t l
   skip_to_line_start();
 }
 
-ChunkCursor::ChunkCursor(std::string_view bytes, bool ends_log)
+ChunkCursor::ChunkCursor(std::string_view bytes, bool ends_log, int error_after)
     : data_(bytes.data()),
       end_(bytes.size()),
       next_offset_(static_cast<std::int64_t>(bytes.size())),
       file_ended_(true),
-      ends_log_(ends_log) {}
+      ends_log_(ends_log),
+      error_after_(error_after) {}
 
 void ChunkCursor::fail(int error_number) {
   state_ = State::kFailed;
@@ -98,6 +99,10 @@ PieceStatus ChunkCursor::read_piece(std::string_view& piece) {
       // otherwise the read ran into the end of the log before it could stop.
       assert(ends_log_ || available == 0);
       begin_ = end_;
+      if (error_after_ != 0) {
+        fail(error_after_);
+        continue;
+      }
       state_ = ends_log_ ? State::kLogEnd : State::kChunkDone;
       continue;
     }

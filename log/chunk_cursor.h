@@ -26,8 +26,9 @@ class ChunkCursor {
   ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t limit, char* buffer, std::size_t block);
 
   // A chunk already in memory: bytes ends at a piece's end, and ends_log
-  // tells whether the log ended right behind it.
-  ChunkCursor(std::string_view bytes, bool ends_log);
+  // tells whether the log ended right behind it; error_after, when not 0,
+  // is the errno of the read that failed right behind it.
+  ChunkCursor(std::string_view bytes, bool ends_log, int error_after = 0);
 
   // Takes the next piece: the bytes up to and including the first line feed,
   // or 255 bytes, whichever comes first. kEnd once the chunk is cut, also
@@ -99,6 +100,7 @@ class ChunkCursor {
   bool at_line_start_ = true;   // the last piece ended in a line feed
   bool file_ended_ = false;     // a read ran into the end of the file
   bool ends_log_ = false;       // the end of the data is the end of the log
+  int error_after_ = 0;         // errno of a failed read right behind the data
   State state_ = State::kCutting;
   int error_number_ = 0;
 };

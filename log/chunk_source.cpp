@@ -92,18 +92,22 @@ OpenedChunk ChunkSource::open_stream_chunk(char* buffer) {
   const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
   const std::size_t size = carry_size_ + read.got;
   std::size_t cut = size;
-  if (read.failed || read.at_end) {
-    stream_ended_ = true;
-    carry_size_ = 0;
-  } else {
+  if (!read.at_end || read.failed) {
     // The chunk ends behind its last line feed; without one it holds pieces
     // of 255 bytes from its start, which is a piece's start.
     const std::size_t line_feed = std::string_view(buffer, size).rfind('\n');
     cut = line_feed != std::string_view::npos ? line_feed + 1 : size - size % kPieceMax;
+  }
+  if (read.failed || read.at_end) {
+    stream_ended_ = true;
+    carry_size_ = 0;
+  } else {
     carry_size_ = size - cut;
     assert(carry_size_ < most_carried(chunk_size_));
     std::memcpy(carry_.get(), buffer + cut, carry_size_);
   }
-  if (read.failed) return {std::nullopt, read.error_number};
-  return {ChunkCursor(std::string_view(buffer, cut), read.at_end), 0};
+  // The pieces a failed read gave come first, then its failure, which ends
+  // the piece it cut short as a line read would.
+  const int error_after = read.failed ? read.error_number : 0;
+  return {ChunkCursor(std::string_view(buffer, cut), read.at_end && !read.failed, error_after), 0};
 }

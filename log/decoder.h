@@ -26,6 +26,20 @@ enum class DecodeStatus {
   kNoMemory,  // the library could not have the memory it needs
 };
 
+// The most memory a log may make a decoder take for its window (zstd) or
+// dictionary (xz): larger ones are refused as memory that cannot be had.
+inline constexpr std::size_t kMostWindow = std::size_t{256} << 20;
+
+// Where a decoder's library takes its memory from: the system's, or a test's
+// (to make an allocation fail). allocate gives nullptr when it cannot.
+struct DecoderMemory {
+  void* (*allocate)(void* opaque, std::size_t size) = nullptr;
+  void (*release)(void* opaque, void* block) = nullptr;
+  void* opaque = nullptr;
+
+  bool is_system() const { return allocate == nullptr; }
+};
+
 class Decoder {
  public:
   virtual ~Decoder() = default;
@@ -37,6 +51,30 @@ class Decoder {
   virtual DecodeStatus decode(DecodeBuffers& buffers, bool input_ended) = 0;
 };
 
+// The loop every format's decoder shares: members one after another, each
+// decoded by calls of its library (step) until it ends; bytes behind a
+// member must begin another, and the input may end only behind a member.
+class MemberDecoder : public Decoder {
+ public:
+  DecodeStatus decode(DecodeBuffers& buffers, bool input_ended) final;
+
+ protected:
+  enum class Step {
+    kGoing,      // took or gave what it could; the member goes on
+    kMemberEnd,  // the member is complete and all of it given out
+    kBad,
+    kNoMemory,
+  };
+
+  // Makes the decoder ready for the member that begins the next input.
+  virtual Step start_member() = 0;
+  // One call of the library on the buffers. input_ended as for decode.
+  virtual Step step(DecodeBuffers& buffers, bool input_ended) = 0;
+
+ private:
+  bool member_ended_ = false;
+};
+
 // Which library inflates gzip when the build has both.
 enum class GzipLibrary { kFastest, kZlib };
 
@@ -46,19 +84,21 @@ std::vector<GzipLibrary> gzip_libraries();
 
 // A decoder for a format this build reads; nullptr when its memory cannot be
 // had.
-std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip = GzipLibrary::kFastest);
+std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip = GzipLibrary::kFastest,
+                                      DecoderMemory memory = {});
 
 // A new decoder of type T, started by its start(); nullptr when its memory
 // cannot be had.
 template <class T>
-std::unique_ptr<Decoder> started_decoder() {
-  std::unique_ptr<T> decoder(new (std::nothrow) T());
+std::unique_ptr<Decoder> started_decoder(DecoderMemory memory) {
+  std::unique_ptr<T> decoder(new (std::nothrow) T(memory));
   if (decoder == nullptr || !decoder->start()) return nullptr;
   return decoder;
 }
 
-// The decoders of each library, in files of their own.
+// The decoders of each library, in files of their own. ISA-L allocates
+// nothing of its own.
 std::unique_ptr<Decoder> make_isal_gzip_decoder();
-std::unique_ptr<Decoder> make_zlib_gzip_decoder();
-std::unique_ptr<Decoder> make_xz_decoder();
-std::unique_ptr<Decoder> make_zstd_decoder();
+std::unique_ptr<Decoder> make_zlib_gzip_decoder(DecoderMemory memory);
+std::unique_ptr<Decoder> make_xz_decoder(DecoderMemory memory);
+std::unique_ptr<Decoder> make_zstd_decoder(DecoderMemory memory);

@@ -34,15 +34,14 @@ constexpr std::size_t kBlocks = 8;
 // end is): each wake-up costs the waking thread a system call, and the
 // decoding thread is the one that sets the pace.
 constexpr std::size_t kWakeAfter = kBlocks / 2;
-// Compressed bytes one read of the file takes.
-constexpr std::size_t kInputSize = 128 * 1024;
+constexpr std::size_t kInputSize = kCompressedReadSize;
 
 }  // namespace
 
 DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                                       GzipLibrary gzip, bool own_thread)
+                                       GzipLibrary gzip, bool own_thread, DecoderMemory memory)
     : file_(std::move(file)) {
-  decoder_ = make_decoder(format, gzip);
+  decoder_ = make_decoder(format, gzip, memory);
   input_.reset(new (std::nothrow) unsigned char[kInputSize]);
   blocks_.reset(new (std::nothrow) Block[kBlocks]);
   bool have_all = decoder_ != nullptr && input_ != nullptr && blocks_ != nullptr;

@@ -14,14 +14,19 @@
 #include "log/log_file.h"
 #include "log/stream_source.h"
 
+// Compressed bytes one read of the file takes.
+inline constexpr std::size_t kCompressedReadSize = 128 * 1024;
+
 class DecompressedStream final : public StreamSource {
  public:
   // Starts decoding the file, whose first bytes are format's magic, from its
   // first byte on. Should the system not start the thread, read_next decodes
   // each block itself; should memory be short, the first read fails with
-  // ENOMEM. Tests ask for no thread (own_thread false) to check that path.
+  // ENOMEM. Tests ask for no thread (own_thread false) to check that path,
+  // and give the decoder memory of their own to make it short.
   DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                     GzipLibrary gzip = GzipLibrary::kFastest, bool own_thread = true);
+                     GzipLibrary gzip = GzipLibrary::kFastest, bool own_thread = true,
+                     DecoderMemory memory = {});
   // Stops the thread after the block it is decoding.
   ~DecompressedStream() override;
   DecompressedStream(const DecompressedStream&) = delete;

@@ -1,57 +1,67 @@
-// gzip inflated by ISA-L's streaming isal_inflate, member after member.
+// gzip inflated by ISA-L, member after member: each member's header is read
+// here, as its bytes come, and ISA-L inflates the deflate data behind it and
+// checks the trailer's CRC and length. (ISA-L's own reading of the header
+// forgets the header's flags when a read cuts the header, and reads the
+// fields behind the cut by what happens to be in memory.)
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <new>
 
 #include "log/decoder.h"
+#include "log/gzip_header.h"
 
 namespace {
 
-class IsalGzipDecoder final : public Decoder {
+std::uint32_t gzip_crc32(std::uint32_t crc, const unsigned char* bytes, std::size_t size) {
+  return crc32_gzip_refl(crc, bytes, size);
+}
+
+class IsalGzipDecoder final : public MemberDecoder {
  public:
   IsalGzipDecoder() { start_member(); }
 
-  DecodeStatus decode(DecodeBuffers& buffers, bool input_ended) override {
-    for (;;) {
-      if (member_ended_) {
-        if (buffers.in_size == 0) return input_ended ? DecodeStatus::kDone : DecodeStatus::kGoing;
-        // More bytes behind a member: they must be another member.
-        start_member();
-      }
-      if (buffers.out_size == 0) return DecodeStatus::kGoing;
-      state_.next_in = const_cast<unsigned char*>(buffers.in);
-      state_.avail_in = static_cast<std::uint32_t>(buffers.in_size);
-      state_.next_out = buffers.out;
-      state_.avail_out = static_cast<std::uint32_t>(buffers.out_size);
-      const int result = isal_inflate(&state_);
-      buffers.in = state_.next_in;
-      buffers.in_size = state_.avail_in;
-      const std::size_t given = buffers.out_size - state_.avail_out;
-      buffers.out += given;
-      buffers.out_size = state_.avail_out;
-      if (result != ISAL_DECOMP_OK) return DecodeStatus::kBad;
-      if (state_.block_state == ISAL_BLOCK_FINISH) {
-        member_ended_ = true;
-        continue;
-      }
-      // Inside a member: it wants more input or more room.
-      if (buffers.in_size == 0 && buffers.out_size > 0) {
-        return input_ended ? DecodeStatus::kBad : DecodeStatus::kGoing;
-      }
-      if (buffers.out_size == 0) return DecodeStatus::kGoing;
-    }
-  }
-
  private:
-  void start_member() {
-    isal_inflate_init(&state_);
-    // The gzip header is read and the trailer's CRC and length are checked.
-    state_.crc_flag = ISAL_GZIP;
-    member_ended_ = false;
+  Step start_member() override {
+    header_.start();
+    in_header_ = true;
+    return Step::kGoing;
   }
 
+  Step step(DecodeBuffers& buffers, bool) override {
+    if (in_header_) return read_header(buffers);
+    state_.next_in = const_cast<unsigned char*>(buffers.in);
+    state_.avail_in = static_cast<std::uint32_t>(buffers.in_size);
+    state_.next_out = buffers.out;
+    state_.avail_out = static_cast<std::uint32_t>(buffers.out_size);
+    const int result = isal_inflate(&state_);
+    buffers.in = state_.next_in;
+    buffers.in_size = state_.avail_in;
+    buffers.out += buffers.out_size - state_.avail_out;
+    buffers.out_size = state_.avail_out;
+    if (result != ISAL_DECOMP_OK) return Step::kBad;
+    return state_.block_state == ISAL_BLOCK_FINISH ? Step::kMemberEnd : Step::kGoing;
+  }
+
+  Step read_header(DecodeBuffers& buffers) {
+    switch (header_.read(buffers.in, buffers.in_size)) {
+      case GzipHeader::Read::kMore:
+        return Step::kGoing;
+      case GzipHeader::Read::kBad:
+        return Step::kBad;
+      case GzipHeader::Read::kWhole:
+        break;
+    }
+    in_header_ = false;
+    isal_inflate_init(&state_);
+    // The deflate data, then the trailer, whose CRC and length are checked.
+    state_.crc_flag = ISAL_GZIP_NO_HDR_VER;
+    return Step::kGoing;
+  }
+
+  GzipHeader header_{gzip_crc32};
+  bool in_header_ = true;
   inflate_state state_{};
-  bool member_ended_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int&
 
 std::size_t LogFile::before_fault(std::int64_t offset, std::size_t size) const {
   if (fault_.offset < 0 || fault_.offset >= offset + static_cast<std::int64_t>(size)) return size;
+  if (fault_.once && fault_spent_.exchange(true)) return size;
   return fault_.offset > offset ? static_cast<std::size_t>(fault_.offset - offset) : 0;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -15,10 +16,12 @@
 inline constexpr std::size_t kPieceMax = 255;
 
 // A read failure at a chosen byte, for tests: every read that would take the
-// byte at offset fails with error_number. Offset -1 means no failure.
+// byte at offset fails with error_number (with once, only the first such
+// read, as a passing fault of the device would). Offset -1 means no failure.
 struct ReadFault {
   std::int64_t offset = -1;
   int error_number = 0;
+  bool once = false;
 };
 
 class LogFile final : public StreamSource {
@@ -61,6 +64,7 @@ class LogFile final : public StreamSource {
 
   std::unique_ptr<InputFile> file_;
   ReadFault fault_;
+  mutable std::atomic<bool> fault_spent_{false};  // a fault that fails once has failed
   std::int64_t stream_offset_ = 0;  // bytes read_next has given so far
   // A stream's first bytes, read by peek_front, still to be given, and what
   // their read met.

@@ -1,6 +1,7 @@
 // Opening the log and taking its first tagged line.
 #include "log/open_log.h"
 
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +10,22 @@
 
 namespace {
 
+// A log whose first read failed: every read fails the same way, as the C
+// library's sticky error flag has it.
+class FailedRead final : public StreamSource {
+ public:
+  explicit FailedRead(int error_number) : error_number_(error_number) {}
+  ReadResult read_next(char*, std::size_t) override {
+    ReadResult result;
+    result.failed = true;
+    result.error_number = error_number_;
+    return result;
+  }
+
+ private:
+  int error_number_;
+};
+
 // The most threads that split a decompressed log: one thread decodes it, at
 // a pace that two threads split with ease; more would only wait their turn
 // for its bytes.
@@ -16,10 +33,14 @@ constexpr unsigned kMostThreadsBehindDecoder = 2;
 
 // The log's records: a log whose first bytes are the magic of a format this
 // build reads is decompressed as it is read, and split as a pipe is.
-std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, ReadOptions options) {
-  char front[kMagicMax];
-  const ReadResult peeked = file->peek_front(front, sizeof front);
-  const Compression format = compression_of(std::string_view(front, peeked.got));
+// The look at the first bytes, peeked, is the log's first read: its failure
+// is the log's read error, whatever a later read would give.
+std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const ReadResult& peeked,
+                                         Compression format, ReadOptions options) {
+  if (peeked.failed) {
+    auto failed = std::make_unique<FailedRead>(peeked.error_number);
+    return std::make_unique<RecordStream>(std::move(failed), options);
+  }
   if (format == Compression::kNone) return std::make_unique<RecordStream>(std::move(file), options);
   if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;
   // A stream's chunk is one read into a buffer of twice its size: a chunk
@@ -41,7 +62,16 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
   }
-  log.lines = records_of(std::move(file), options);
+  char front[kMagicMax];
+  const ReadResult peeked = file->peek_front(front, sizeof front);
+  const Compression format = format_of_magic(std::string_view(front, peeked.got));
+  if (!peeked.failed && format != Compression::kNone && !is_read(format)) {
+    // Read as plain bytes, it would give an empty report and success.
+    log.error = IoError{IoOperation::kOpen, name, ENOTSUP};
+    log.unread_format = format;
+    return log;
+  }
+  log.lines = records_of(std::move(file), peeked, format, options);
   if (log.lines->peek() == nullptr && log.lines->read_failed()) {
     log.error = IoError{IoOperation::kRead, name, log.lines->error_number()};
   }

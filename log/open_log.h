@@ -7,16 +7,21 @@
 #include "common/file_system.h"
 #include "common/io_error.h"
 #include "common/stamp.h"
+#include "log/compression.h"
 #include "log/record_stream.h"
 #include "log/log_file.h"
 
 struct OpenedLog {
   std::unique_ptr<RecordStream> lines;  // nullptr when the log could not be opened
   IoResult error;  // why it could not be opened, or the failure of the first read
+  // The compressed format of a log refused because this build has no
+  // library for it (error ENOTSUP); kNone otherwise.
+  Compression unread_format = Compression::kNone;
 };
 
 // Opens the log and makes its first read, taking no record. Returns no
-// lines and an open error when it cannot be opened; the lines and a read
-// error when the first read fails.
+// lines and an open error when it cannot be opened, or when it begins with
+// the magic of a compressed format this build cannot read; the lines and a
+// read error when the first read fails.
 OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {},
                    ReadFault fault = {});

@@ -150,21 +150,20 @@ void RecordStream::work_with(char* buffer) {
       chunk.records = std::move(ring_[index % ring_.size()].records);
     }
     chunk.records.clear();
-    try {
-      OpenedChunk opened = source_.open(index, buffer, std::move(turn));
-      if (opened.cursor) {
-        // A chunk with more records than a part holds is handed over part by part.
-        while (!split_chunk(*opened.cursor, chunk.records, kMostRecords)) {
-          if (!hand_over(index, chunk, true)) return;
-        }
-        end_chunk(*opened.cursor, chunk);
-      } else {
-        chunk.end = ChunkEnd::kFailed;
-        chunk.error_number = opened.error_number;
+    // A part holds what its slot's buffer has room for, so the split never
+    // allocates on a pool thread: memory is had before the threads start.
+    const std::size_t room = std::min(chunk.records.capacity(), kMostRecords);
+    assert(room > 0);
+    OpenedChunk opened = source_.open(index, buffer, std::move(turn));
+    if (opened.cursor) {
+      // A chunk with more records than a part holds is handed over part by part.
+      while (!split_chunk(*opened.cursor, chunk.records, room)) {
+        if (!hand_over(index, chunk, true)) return;
       }
-    } catch (const std::bad_alloc&) {
+      end_chunk(*opened.cursor, chunk);
+    } else {
       chunk.end = ChunkEnd::kFailed;
-      chunk.error_number = ENOMEM;
+      chunk.error_number = opened.error_number;
     }
     hand_over(index, chunk, false);
   }

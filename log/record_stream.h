@@ -155,8 +155,8 @@ class RecordStream {
   void start_pool(unsigned threads);
   static void* run_worker(void* stream);
   void work();
-  // Splits chunks until the pool stops or the log ends; a failed allocation
-  // ends the chunk being split as a read error.
+  // Splits chunks until the pool stops or the log ends, into the buffers had
+  // before the threads started: it allocates nothing.
   void work_with(char* buffer);
 
   void set_up(ReadOptions options);

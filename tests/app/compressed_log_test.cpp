@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/compression.h"
+#include "log/decompressed_stream.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
 
@@ -171,6 +172,267 @@ TEST(CompressedLog, DamagedDataIsAReadErrorThatLeavesTheEarlierFiles) {
             << what << ":\n" << outcome.output;
         EXPECT_EQ(outcome.dat, earlier) << what;
         EXPECT_EQ(outcome.dly, earlier) << what;
+      }
+    }
+  }
+}
+
+// A log of more attempts than the call table holds, so that its run ends
+// with the count of those not counted.
+std::string crowded_log(int attempts) {
+  std::string log = log_line("05 Mar 08:00:00", "begin, version 2.60");
+  for (int i = 0; i < attempts; ++i) {
+    const std::string clock = "05 Mar 09:" + std::to_string(10 + i / 60 % 50) + ":" +
+                              std::to_string(10 + i % 50);
+    log += log_line(clock, "Processing node 1:250/" + std::to_string(i % 300));
+    log += log_line(clock, "Busy");
+    log += log_line(clock, "End of connection attempt");
+  }
+  return log;
+}
+
+// True when the bytes hold a whole tagged line, which the log's first read
+// then gives.
+bool has_tagged_line(const std::string& bytes) {
+  for (std::size_t begin = 0, end = 0; (end = bytes.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    if (end - begin >= 22 && bytes.compare(begin + 18, 4, "BINK") == 0) return true;
+  }
+  return false;
+}
+
+// What a run on damaged data prints: the lines that the tool's pipe of the
+// good bytes gives up to the end of the extraction, with the one read error
+// line before the extraction's closing lines; and before the begin line too
+// when the good bytes hold no tagged line, so that the first read fails.
+std::string with_read_error(const std::string& piped_output, bool first_read_fails) {
+  const std::string error = "fgets error (74): Bad message\n\n";
+  const std::string begin = "Begin Binkley log processing\n";
+  const std::string end = "End Binkley log processing\n\n";
+  const std::size_t end_at = piped_output.find(end);
+  if (end_at == std::string::npos) return "no end in:\n" + piped_output;
+  std::size_t closing = piped_output.find("Call table full: ");
+  if (closing == std::string::npos || closing > end_at) closing = end_at;
+  std::string expected = piped_output.substr(0, closing);
+  if (first_read_fails) expected.insert(expected.find(begin), error);
+  return expected + error + piped_output.substr(closing, end_at + end.size() - closing);
+}
+
+TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
+  ScratchDir dir;
+  const std::string earlier = "earlier file\n";
+  const Log logs[] = {
+      {"the sample", read_file(fs::path(PAV_EXAMPLES) / "sample.log")},
+      {"more attempts than the table holds", crowded_log(33'500)},
+  };
+  for (Compression format : formats_read()) {
+    for (const Log& log : logs) {
+      const std::string good = compressed_bytes(dir.path, log.bytes, format);
+      // A cut and a changed byte within the first read for the sample, past
+      // the first chunk of the decompressed bytes for the long log.
+      const std::size_t at = good.size() < 1000 ? 300 : good.size() * 3 / 4;
+      std::string changed = good;
+      changed[at] = static_cast<char>(changed[at] ^ 0x55);
+      const std::pair<const char*, std::string> damages[] = {
+          {"cut", good.substr(0, at)},
+          {"a changed byte", changed},
+          {"bytes behind its member", good + "trailing text\n"},
+      };
+      for (const auto& [damage, bytes] : damages) {
+        const fs::path file = dir.path / ("damaged.log" + format_suffix(format));
+        write_file(file, bytes);
+        const std::string what = std::string(format_name(format)) + ", " + log.name + ", " + damage;
+        // The tool gives the good bytes and fails; pav reads them to their end.
+        const Outcome piped = run_in(
+            dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
+        const fs::path good_bytes = dir.path / "good-bytes";
+        std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
+                     good_bytes.string() + "' 2> /dev/null")
+                        .c_str());
+        const bool first_read_fails = !has_tagged_line(read_file(good_bytes));
+        for (const Mode& mode : kModes) {
+          const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);
+          EXPECT_EQ(outcome.status, 3) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.output, with_read_error(piped.output, first_read_fails)) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.dat, earlier) << what << ", " << mode.name;
+          EXPECT_EQ(outcome.dly, earlier) << what << ", " << mode.name;
+        }
+      }
+    }
+  }
+}
+
+TEST(CompressedLog, StandardInputIsReadFromWhereItsOffsetStands) {
+  ScratchDir dir;
+  const std::string sample = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  const std::string second = read_fixture("report_example_7th.log");
+  struct Input {
+    std::string name;
+    std::string bytes;
+    std::size_t skipped;
+  };
+  // A plain log entered in the middle of a line, and a compressed one at
+  // its second member.
+  std::vector<Input> inputs = {{"plain", sample, 215}};
+  for (Compression format : formats_read()) {
+    const std::string first = compressed_bytes(dir.path, sample, format);
+    inputs.push_back({format_name(format), first + compressed_bytes(dir.path, second, format),
+                      first.size()});
+  }
+  for (const Input& input : inputs) {
+    const fs::path file = dir.path / "log";
+    write_file(file, input.bytes);
+    const std::string skip = "head -c " + std::to_string(input.skipped) + " > /dev/null";
+    const Outcome rest = run_in(
+        dir.path, "tail -c +" + std::to_string(input.skipped + 1) + " log | \"$PAV\" -l -");
+    ASSERT_EQ(rest.status, 0) << input.name;
+    EXPECT_EQ(run_in(dir.path, "{ " + skip + "; \"$PAV\" -l -; } < log"), rest) << input.name;
+  }
+}
+
+// The xz stream with its first block's LZMA2 dictionary size set by the
+// byte that codes it (32 for 256 MiB, 33 for 384 MiB, 37 for 1.5 GiB), the
+// block header's CRC made right. The data stays valid: it needs far less.
+std::string xz_with_dictionary(std::string stream, char dictionary) {
+  constexpr std::size_t kBlock = 12;  // behind the stream header
+  if (stream.compare(kBlock + 2, 2, "\x21\x01") != 0) return "not one plain LZMA2 filter";
+  const std::size_t header = (static_cast<unsigned char>(stream[kBlock]) + 1) * 4;
+  stream[kBlock + 4] = dictionary;
+  const std::uint32_t crc = crc32_of(stream.substr(kBlock, header - 4));
+  for (std::size_t i = 0; i < 4; ++i) {
+    stream[kBlock + header - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+  }
+  return stream;
+}
+
+TEST(CompressedLog, ZstdLogsThatBeginWithASkippableFrameAreReadAsZstdReadsThem) {
+  if (!is_read(Compression::kZstd)) GTEST_SKIP() << "no zstd in this build";
+  ScratchDir dir;
+  const std::string log = generated_log();
+  const std::string frame = compressed_bytes(dir.path, log, Compression::kZstd);
+  const std::pair<const char*, std::string> inputs[] = {
+      // pzstd writes each frame behind a skippable frame that gives its size.
+      {"pzstd", compressed_by(dir.path, log, "pzstd -q -c -p 2")},
+      {"a skippable frame first", padded_member(frame, Compression::kZstd, frame.size() + 100)},
+      {"skippable frames between", padded_member(frame, Compression::kZstd, frame.size() + 8) +
+                                       padded_member(frame, Compression::kZstd, frame.size() + 9)},
+  };
+  for (const auto& [what, bytes] : inputs) {
+    const fs::path file = dir.path / "log.zst";
+    write_file(file, bytes);
+    ASSERT_EQ(bytes.substr(1, 3), "\x2a\x4d\x18") << what << " begins with a skippable frame";
+    const Outcome tools_pipe = run_in(dir.path, "zstd -dc -q log.zst | \"$PAV\" -l -");
+    ASSERT_EQ(tools_pipe.status, 0) << what;
+    for (const Mode& mode : kModes) {
+      EXPECT_EQ(run_in(dir.path, with_file(mode.command, file)), tools_pipe) << what << ", " << mode.name;
+    }
+  }
+}
+
+TEST(CompressedLog, AWindowOrDictionaryPastTheLimitIsRefusedAsMemoryBeforeItIsTaken) {
+  ScratchDir dir;
+  const std::string log = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  write_file(dir.path / "plain.log", log);
+  const Outcome plain = run_in(dir.path, "\"$PAV\" -l plain.log");
+  const std::string error = "fgets error (12): Cannot allocate memory\n\n";
+  const std::string refused = banner() + error + "Begin Binkley log processing\n" + error +
+                              "End Binkley log processing\n\n";
+  const std::string earlier = "earlier file\n";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool read;
+  };
+  std::vector<Case> cases;
+  if (is_read(Compression::kZstd)) {
+    // A window of 2 GiB, as zstd --long=31 makes it, which zstd -dc reads
+    // with --long=31; and the descriptors of 256 MiB and a little more.
+    const std::string long_window = compressed_by(dir.path, log, "zstd -q -c --long=31");
+    ASSERT_EQ(long_window[5], '\xa8');
+    cases.push_back({"zstd --long=31", long_window, false});
+    std::string at_limit = long_window;
+    at_limit[5] = '\x90';
+    cases.push_back({"a zstd window of 256 MiB", at_limit, true});
+    std::string past_limit = long_window;
+    past_limit[5] = '\x91';
+    cases.push_back({"a zstd window of 288 MiB", past_limit, false});
+    write_file(dir.path / "long.zst", long_window);
+    EXPECT_EQ(run_in(dir.path, "zstd -dc -q --long=31 long.zst | \"$PAV\" -l -"), plain);
+  }
+  if (is_read(Compression::kXz)) {
+    const std::string stream = compressed_by(dir.path, log, "xz -c -0");
+    cases.push_back({"an xz dictionary of 256 MiB", xz_with_dictionary(stream, 32), true});
+    cases.push_back({"an xz dictionary of 384 MiB", xz_with_dictionary(stream, 33), false});
+    cases.push_back({"an xz dictionary of 1.5 GiB", xz_with_dictionary(stream, 37), false});
+  }
+  for (const Case& c : cases) {
+    const fs::path file = dir.path / "log";
+    write_file(file, c.bytes);
+    for (const Mode& mode : kModes) {
+      const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);
+      if (c.read) {
+        EXPECT_EQ(outcome.status, plain.status) << c.name << ", " << mode.name;
+        EXPECT_EQ(outcome.output, plain.output) << c.name << ", " << mode.name;
+        EXPECT_EQ(outcome.dly, plain.dly) << c.name << ", " << mode.name;
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 3) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.output, refused) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.dat, earlier) << c.name << ", " << mode.name;
+      EXPECT_EQ(outcome.dly, earlier) << c.name << ", " << mode.name;
+    }
+  }
+}
+
+TEST(CompressedLog, EdgesOfEveryFormatGiveWhatTheToolsPipeGives) {
+  ScratchDir dir;
+  const std::string sample = read_file(fs::path(PAV_EXAMPLES) / "sample.log");
+  const std::string second = read_fixture("report_example_7th.log");
+  std::string medium;
+  while (medium.size() < 300'000) medium += generated_log().substr(0, 100'000);
+  for (Compression format : formats_read()) {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    // The highest levels, whose windows and dictionaries are the largest a
+    // tool makes by default (xz -9: 64 MiB).
+    std::vector<std::string> levels;
+    if (format == Compression::kGzip) levels = {"gzip -c -n -9"};
+    if (format == Compression::kXz) levels = {"xz -c -9", "xz -c -9e"};
+    if (format == Compression::kZstd) levels = {"zstd -q -c -19", "zstd -q -c --ultra -22"};
+    for (const std::string& level : levels) inputs.emplace_back(level, compressed_by(dir.path, medium, level));
+    // Many tiny members, and an empty one between two.
+    std::string tiny;
+    for (std::size_t at = 0; at < sample.size(); at += 40) {
+      tiny += compressed_bytes(dir.path, sample.substr(at, 40), format);
+    }
+    inputs.emplace_back("many tiny members", tiny);
+    inputs.emplace_back("an empty member", compressed_bytes(dir.path, sample, format) +
+                                               compressed_bytes(dir.path, "", format) +
+                                               compressed_bytes(dir.path, second, format));
+    // Members that end on a read's end of the decoder, or a few bytes past it.
+    const std::vector<std::size_t> cuts =
+        format == Compression::kXz ? std::vector<std::size_t>{0, 4} : std::vector<std::size_t>{0, 1, 5};
+    inputs.emplace_back("members at a read's end",
+                        members_across_reads(compressed_bytes(dir.path, sample, format),
+                                             compressed_bytes(dir.path, second, format), format, cuts,
+                                             kCompressedReadSize));
+    if (format == Compression::kGzip) {
+      // A header with every field, cut at each of its bytes by a read.
+      const std::string every = gzip_with_every_header_field(dir.path, second);
+      std::vector<std::size_t> header_cuts;
+      for (std::size_t cut = 0; cut < 160; ++cut) header_cuts.push_back(cut);
+      inputs.emplace_back("a header cut by a read",
+                          members_across_reads(compressed_bytes(dir.path, sample, format), every,
+                                               format, header_cuts, kCompressedReadSize));
+    }
+    for (const auto& [what, bytes] : inputs) {
+      const fs::path file = dir.path / ("edge.log" + format_suffix(format));
+      write_file(file, bytes);
+      const Outcome tools_pipe = run_in(
+          dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
+      ASSERT_EQ(tools_pipe.status, 0) << format_name(format) << ", " << what;
+      for (const Mode& mode : kModes) {
+        EXPECT_EQ(run_in(dir.path, with_file(mode.command, file)), tools_pipe)
+            << format_name(format) << ", " << what << ", " << mode.name;
       }
     }
   }

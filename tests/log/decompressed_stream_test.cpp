@@ -14,6 +14,7 @@
 #include "common/posix_file_system.h"
 #include "log/compression.h"
 #include "log/decompressed_stream.h"
+#include "log/decoder.h"
 #include "log/log_file.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
@@ -170,6 +171,112 @@ TEST(DecompressedStream, AFailedReadOfTheFileFailsWithItsErrorAfterAPrefix) {
     EXPECT_EQ(drained.error_number, EIO) << way_name(way);
     EXPECT_TRUE(log.starts_with(drained.bytes)) << way_name(way);
     EXPECT_GT(drained.bytes.size(), 0u) << way_name(way);
+  }
+}
+
+// The cuts of a read across a boundary the format allows: on the read's end
+// and a few bytes into the next member (xz's streams and padding come in
+// fours).
+std::vector<std::size_t> cuts_of(Compression format) {
+  if (format == Compression::kXz) return {0, 4, 8};
+  return {0, 1, 2, 3, 8};
+}
+
+TEST(DecompressedStream, AMemberEndingAtAReadsEndIsFollowedByTheNextForEveryFormat) {
+  ScratchDir dir;
+  const std::string first_log = read_fixture("report_example.log");
+  const std::string second_log = read_fixture("report_example_7th.log");
+  for (const Way& way : every_way()) {
+    const std::string first = compressed_bytes(dir.path, first_log, way.format);
+    const std::string second = compressed_bytes(dir.path, second_log, way.format);
+    const std::vector<std::size_t> cuts = cuts_of(way.format);
+    write_file(dir.path / "log",
+               members_across_reads(first, second, way.format, cuts, kCompressedReadSize));
+    std::string whole;
+    for (std::size_t i = 0; i < cuts.size(); ++i) whole += first_log + second_log;
+    const Drained drained = drain(dir.path / "log", way, 64 * 1024);
+    EXPECT_TRUE(drained.at_end) << way_name(way) << ": error " << drained.error_number;
+    EXPECT_TRUE(drained.bytes == whole)
+        << way_name(way) << ": " << drained.bytes.size() << " bytes of " << whole.size();
+  }
+}
+
+TEST(DecompressedStream, AGzipHeaderCutAtEveryByteByAReadIsReadWhole) {
+  ScratchDir dir;
+  const std::string first_log = read_fixture("report_example.log");
+  const std::string second_log = read_fixture("report_example_7th.log");
+  const std::string first = compressed_bytes(dir.path, first_log, Compression::kGzip);
+  // A member as gzip makes it of a named file, with the name in its header,
+  // and one with every optional field of the header.
+  write_file(dir.path / "binkley.log", second_log);
+  ASSERT_EQ(std::system(("cd '" + dir.path.string() + "' && gzip -c binkley.log > named.gz").c_str()), 0);
+  const std::string named = read_file(dir.path / "named.gz");
+  ASSERT_EQ(named[3], 0x08);
+  const std::pair<const char*, std::string> seconds[] = {
+      {"a named member", named},
+      {"every header field", gzip_with_every_header_field(dir.path, second_log)},
+  };
+  for (const auto& [what, second] : seconds) {
+    // Every cut from the read's end to behind the header.
+    const std::size_t header = second.size() - compressed_bytes(dir.path, second_log, Compression::kGzip).size() + 10;
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 0; cut <= header + 1; ++cut) cuts.push_back(cut);
+    write_file(dir.path / "log",
+               members_across_reads(first, second, Compression::kGzip, cuts, kCompressedReadSize));
+    std::string whole;
+    for (std::size_t i = 0; i < cuts.size(); ++i) whole += first_log + second_log;
+    for (const Way& way : every_way()) {
+      if (way.format != Compression::kGzip) continue;
+      const Drained drained = drain(dir.path / "log", way, 64 * 1024);
+      EXPECT_TRUE(drained.at_end) << way_name(way) << ", " << what << ": error " << drained.error_number;
+      EXPECT_TRUE(drained.bytes == whole)
+          << way_name(way) << ", " << what << ": " << drained.bytes.size() << " bytes of " << whole.size();
+    }
+  }
+}
+
+TEST(DecompressedStream, ReservedGzipFlagsAndXzCheckIdsAreDamagedData) {
+  ScratchDir dir;
+  const std::string log = read_fixture("report_example.log");
+  for (const Way& way : every_way()) {
+    const std::string good = compressed_bytes(dir.path, log, way.format);
+    std::vector<std::pair<std::string, std::string>> cases;
+    if (way.format == Compression::kGzip) {
+      for (const int bit : {0x20, 0x40, 0x80}) {
+        std::string bad = good;
+        bad[3] = static_cast<char>(bad[3] | bit);
+        cases.emplace_back("flag " + std::to_string(bit), bad);
+      }
+      // A header CRC that does not match the header.
+      std::string wrong = gzip_with_every_header_field(dir.path, log);
+      const std::size_t crc_at = wrong.find(std::string(80, 'k')) + 81;
+      wrong[crc_at] = static_cast<char>(wrong[crc_at] ^ 1);
+      cases.emplace_back("a wrong header CRC", wrong);
+    } else if (way.format == Compression::kXz) {
+      // The check IDs no check is defined for that take the 8 bytes of xz's
+      // own CRC64, in the stream flags behind the magic and in the footer,
+      // each with its CRC made right.
+      ASSERT_EQ(good[7], 4);
+      for (const int id : {5, 6}) {
+        std::string bad = good;
+        const auto set_crc = [&](std::size_t at, std::size_t from, std::size_t size) {
+          const std::uint32_t crc = crc32_of(bad.substr(from, size));
+          for (std::size_t i = 0; i < 4; ++i) bad[at + i] = static_cast<char>((crc >> (8 * i)) & 0xff);
+        };
+        bad[7] = static_cast<char>(id);
+        set_crc(8, 6, 2);
+        const std::size_t footer = bad.size() - 12;
+        bad[footer + 9] = static_cast<char>(id);
+        set_crc(footer, footer + 4, 6);
+        cases.emplace_back("check ID " + std::to_string(id), bad);
+      }
+    }
+    for (const auto& [what, bytes] : cases) {
+      write_file(dir.path / "log", bytes);
+      const Drained drained = drain(dir.path / "log", way, 64 * 1024);
+      EXPECT_EQ(drained.error_number, EBADMSG) << way_name(way) << ", " << what;
+      EXPECT_TRUE(log.starts_with(drained.bytes)) << way_name(way) << ", " << what;
+    }
   }
 }
 

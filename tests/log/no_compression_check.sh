@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A build with every compression library switched off (the no-compression
+# preset) refuses a log in each compressed format, named and on standard
+# input, rather than reading its bytes as text: the open error line with
+# ENOTSUP on standard output, the pipe that reads it on standard error,
+# status 3, and the earlier files untouched. A plain log is read as ever, and
+# --help says which formats are refused.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+cmake --preset no-compression >/dev/null
+cmake --build --preset no-compression >/dev/null
+pav=$root/build/no-compression/pav
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+cp "$root/examples/sample.log" sample.log
+# The banner: the lines in front of the error line of a log that is missing.
+"$pav" -l missing.log >missing.out || true
+head -n 5 missing.out >banner
+"$pav" -l sample.log >/dev/null || fail "a plain log is not read"
+
+"$pav" --help >help.out || fail "--help"
+grep -qx 'Compressed logs read: none' help.out || fail "--help names formats read"
+grep -qx 'Compressed logs refused (status 3), this build has no library for them: gzip, xz, zstd' \
+  help.out || fail "--help names the refused formats"
+
+# name:tool that makes it:the pipe that reads it
+for entry in "gzip:gzip -c -n:gzip -dc" "xz:xz -c:xz -dc" "zstd:zstd -c -q:zstd -dc" \
+             "zstd:pzstd -q -c -p 1:zstd -dc"; do
+  IFS=: read -r format compress decompress <<<"$entry"
+  $compress <sample.log >log.compressed
+  for way in named standard-input; do
+    printf 'earlier\n' >pav.dat
+    printf 'earlier\n' >PAV.DLY
+    if [[ $way == named ]]; then
+      name=log.compressed
+      status=0
+      "$pav" -l log.compressed >out 2>err || status=$?
+      try="$decompress log.compressed | pav -l -"
+    else
+      name=-
+      status=0
+      "$pav" -l - <log.compressed >out 2>err || status=$?
+      try="$decompress | pav -l -"
+    fi
+    what="$compress, $way"
+    { cat banner; printf 'Error %d opening %s: %s\n\n' 95 "$name" "Operation not supported"; } >expected
+    cmp -s out expected || { fail "$what: standard output"; diff expected out | head -5 || true; }
+    printf 'pav: %s is %s-compressed, which this pav was built without; try: %s\n' \
+      "$name" "$format" "$try" >expected.err
+    cmp -s err expected.err || { fail "$what: standard error"; diff expected.err err | head -5 || true; }
+    ((status == 3)) || fail "$what: status $status"
+    for file in pav.dat PAV.DLY; do
+      [[ $(cat "$file") == earlier ]] || fail "$what: $file was touched"
+    done
+  done
+done
+((failures == 0)) || exit 1
+echo "the build without compression libraries refuses every compressed format"

@@ -1,0 +1,76 @@
+// Opening a log: the look at its first bytes, which tells its format, is its
+// first read, and a failure of that look is the log's read error however the
+// log comes in and whatever a later read would give.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "log/compression.h"
+#include "log/open_log.h"
+#include "support/compressed_files.h"
+#include "support/test_files.h"
+#include "support/told_log.h"
+
+namespace {
+
+// Standard input taken from a file for as long as the object lives.
+class StandardInputFrom {
+ public:
+  explicit StandardInputFrom(const std::filesystem::path& file)
+      : saved_(::dup(STDIN_FILENO)) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ::dup2(descriptor, STDIN_FILENO);
+    ::close(descriptor);
+  }
+  ~StandardInputFrom() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StandardInputFrom(const StandardInputFrom&) = delete;
+  StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+ private:
+  int saved_;
+};
+
+TEST(OpenLog, AFailedFirstLookIsTheReadErrorOfEveryLogNamedOrOnStandardInput) {
+  ScratchDir dir;
+  const std::string log = read_fixture("report_example.log");
+  struct Input {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<Input> inputs = {{"plain", log}};
+  for (Compression format : formats_read()) {
+    inputs.push_back({format_name(format), compressed_bytes(dir.path, log, format)});
+  }
+  const std::string error = "fgets error (5): Input/output error\n\n";
+  const std::string expected =
+      error + "Begin Binkley log processing\n" + error + "End Binkley log processing\n\n";
+  for (const Input& input : inputs) {
+    const std::filesystem::path file = dir.path / "log";
+    write_file(file, input.bytes);
+    // The first read of the file fails, every later one would not.
+    const ReadFault passing{0, EIO, true};
+    for (bool standard_input : {false, true}) {
+      const std::string what = input.name + (standard_input ? " on standard input" : " named");
+      std::optional<StandardInputFrom> redirected;
+      if (standard_input) redirected.emplace(file);
+      ToldLog told;
+      OpenedLog opened = told.open(standard_input ? "-" : file.c_str(), {}, passing);
+      ASSERT_NE(opened.lines, nullptr) << what;
+      const ExtractedCalls calls = told.read(opened);
+      EXPECT_EQ(told.text(), expected) << what;
+      EXPECT_TRUE(calls.read_error.has_value()) << what;
+      EXPECT_EQ(calls.count, 0) << what;
+    }
+  }
+}
+
+}  // namespace

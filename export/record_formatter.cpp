@@ -45,6 +45,8 @@ void RecordFormatter::add(const CallRecord& record, std::size_t input, std::stri
       out += '\n';
       break;
     case ExportFormat::kHtml:
+      if (records_ > 0 && input != input_) sums_.end_file();
+      input_ = input;
       sums_.add(record);
       break;
   }
@@ -53,7 +55,10 @@ void RecordFormatter::add(const CallRecord& record, std::size_t input, std::stri
 
 void RecordFormatter::finish(std::string& out) {
   if (format_ == ExportFormat::kJson) out += records_ == 0 ? "]\n" : "\n]\n";
-  if (format_ == ExportFormat::kHtml) out += format_html(sums_, sources_);
+  if (format_ == ExportFormat::kHtml) {
+    sums_.end_file();
+    out += format_html(sums_, sources_);
+  }
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,

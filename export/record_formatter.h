@@ -35,6 +35,7 @@ class RecordFormatter {
   std::vector<std::string> sources_;
   PageSums sums_;
   std::size_t records_ = 0;
+  std::size_t input_ = 0;  // of the last record added
 };
 
 // The whole text of the records in the format, all read from the file source.

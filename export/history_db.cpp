@@ -3,7 +3,9 @@
 // the files added, each with its date, and the attempts, each record with
 // its full date, once per its 30 bytes, year and copy (the second of two
 // equal records of one file is a copy of its own, standing for its own
-// attempts). Each call is one transaction under SQLite's rollback journal,
+// attempts). Only the key's columns say NOT NULL: this SQLite's integrity
+// check misreads NOT NULL in the other columns of a table WITHOUT ROWID,
+// and pav-export writes them all. Each call is one transaction under SQLite's rollback journal,
 // so a failure or a kill at any moment leaves the history as it was.
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -40,16 +42,16 @@ CREATE TABLE files (
 );
 CREATE TABLE attempts (
   date TEXT,
-  address TEXT NOT NULL,
-  zone INTEGER NOT NULL,
-  net INTEGER NOT NULL,
-  node INTEGER NOT NULL,
-  month TEXT NOT NULL,
-  day INTEGER NOT NULL,
-  result INTEGER NOT NULL,
-  count INTEGER NOT NULL,
+  address TEXT,
+  zone INTEGER,
+  net INTEGER,
+  node INTEGER,
+  month TEXT,
+  day INTEGER,
+  result INTEGER,
+  count INTEGER,
   seconds INTEGER,
-  file INTEGER NOT NULL REFERENCES files (id),
+  file INTEGER REFERENCES files (id),
   year INTEGER NOT NULL,
   copy INTEGER NOT NULL,
   record BLOB NOT NULL,

@@ -11,6 +11,7 @@
 
 #include "export/date_chart.h"
 #include "export/date_order.h"
+#include "export/history_dates.h"
 #include "export/page_text.h"
 #include "export/record_formatter.h"
 #include "export/text_append.h"
@@ -301,6 +302,36 @@ TEST(ExportPage, NamesItsSpanAndEveryDayOfIt) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(html.find("???"), std::string::npos);
+}
+
+// A record takes the year that puts its month and day on or before its
+// file's date, no more than a year before; a day the month lacks in that
+// year is an unknown date.
+TEST(ExportHistoryDates, RecordsTakeTheYearOnOrBeforeTheFile) {
+  const struct {
+    int month, day;
+    const char* file;
+    const char* date;  // empty for an unknown date
+  } cases[] = {
+      {0, 1, "2027-01-01", "2027-01-01"},   {11, 31, "2027-01-01", "2026-12-31"},
+      {0, 2, "2027-01-01", "2026-01-02"},   {5, 15, "2027-06-14", "2026-06-15"},
+      {5, 14, "2027-06-14", "2027-06-14"},  {1, 29, "2028-03-01", "2028-02-29"},
+      {1, 29, "2027-03-01", ""},            {1, 29, "2028-02-28", ""},
+      {3, 31, "2027-05-01", ""},            {0, 0, "2027-05-01", ""},
+      {12, 5, "2027-05-01", ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<IsoDate> file = parse_iso_date(c.file);
+    ASSERT_TRUE(file) << c.file;
+    const std::optional<IsoDate> date = record_date(c.month, c.day, *file);
+    EXPECT_EQ(date ? iso_text(*date) : "", c.date) << c.month << " " << c.day << " " << c.file;
+    EXPECT_EQ(record_year(c.month, c.day, *file), date ? date->year : file->year);
+  }
+  for (const char* bad : {"2027-02-29", "2027-13-01", "2027-00-10", "2027-1-1", "27-01-01",
+                          "2027-01-01x", "2027/01/01", "0000-01-01", ""}) {
+    EXPECT_FALSE(parse_iso_date(bad)) << bad;
+  }
+  EXPECT_TRUE(parse_iso_date("2028-02-29"));
 }
 
 // A node's sums stay exact past 2^32 attempts, and the nodes rank by

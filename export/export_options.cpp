@@ -147,6 +147,11 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         break;
       case 'h':
         std::fputs(kUsage, stdout);
+        if (!history_supported()) {
+          std::fputs("This pav-export was built without SQLite: it has no --into, --date,\n"
+                     "--from or --to.\n",
+                     stdout);
+        }
         return ends_with_status(kExitDone);
       case 'V':
         std::printf("pav-export (Tallimor) %s\n", kPavVersion);

@@ -1,6 +1,6 @@
-# bash completion for pav-export: its options, the names of the formats, and
-# the pav.dat files to read (.dat files and folders here, or every file when
-# none matches, and "-" for standard input).
+# bash completion for pav-export: its options, the names of the formats, the
+# history to add to (.db files first), and the files to read (.dat files and
+# folders here, or every file when none matches, and "-" for standard input).
 
 # Sets COMPREPLY to the files whose names begin with $1 and match the pattern
 # $2, with the folders to walk into; to every such file when none matches.
@@ -41,9 +41,14 @@ _pav_export() {
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -f -- "$cur")
       compopt -o filenames 2>/dev/null || true
       return ;;
+    --into)
+      _pav_export_preferred_files "$cur" '*.db'
+      return ;;
+    --date | --from | --to)
+      return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output -h --help -V --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --into --date --from --to -h --help -V --version' -- "$cur")
     [[ $cur != - ]] || COMPREPLY+=(-)
     return
   fi

@@ -6,9 +6,7 @@
 #include "export/export_row.h"
 #include "export/text_append.h"
 
-std::string_view csv_header() {
-  return "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
-}
+std::string csv_header(bool dated) { return row_header(dated); }
 
 std::string csv_field(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -20,7 +18,8 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file) {
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
+                    const std::optional<std::string_view>& date) {
   // No field of a record can hold a comma, a quote or a line end.
   append_address(csv, record.zone, record.net, record.node);
   for (const std::int16_t number : {record.zone, record.net, record.node}) {
@@ -44,6 +43,10 @@ void append_csv_row(std::string& csv, const CallRecord& record, std::string_view
   csv += ',';
   if (has_time) append_time_text(csv, seconds);
   csv += ',';
+  if (date) {
+    csv += *date;
+    csv += ',';
+  }
   csv += file;
   csv += "\r\n";
 }

@@ -1,17 +1,20 @@
 // CSV of pav.dat: RFC 4180, one header row, CR LF line ends, UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "calls/call_record.h"
 
-// The header row with its line end.
-std::string_view csv_header();
+// The header row with its line end; with the column date when dated.
+std::string csv_header(bool dated);
 
 // Appends the row of one checked record, with its line end; file is the
-// last field, as csv_field writes it.
-void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file);
+// last field, as csv_field writes it, after the ISO date when there is a
+// date column (empty for an unknown date).
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
+                    const std::optional<std::string_view>& date = std::nullopt);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

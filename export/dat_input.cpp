@@ -1,6 +1,7 @@
 // Reading and checking pav.dat; see dat_input.h.
 #include "export/dat_input.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -18,7 +19,8 @@ std::string length_error(std::string_view name, std::uint64_t bytes) {
          " bytes is not a whole number of 30-byte records";
 }
 
-// The first fault of a record, or an empty text when it has none.
+}  // namespace
+
 std::string record_fault(const CallRecord& record) {
   if (record.result < 0 || record.result >= kResultTypeCount) {
     return "result " + std::to_string(record.result) + " is outside 0 to 7";
@@ -29,6 +31,8 @@ std::string record_fault(const CallRecord& record) {
   if (record.count < 1) return "count " + std::to_string(record.count) + " is below 1";
   return {};
 }
+
+namespace {
 
 // Decodes and checks record number index (from 0); false with error set.
 bool checked_record(const char* bytes, std::string_view name, std::size_t index,
@@ -44,6 +48,19 @@ bool checked_record(const char* bytes, std::string_view name, std::size_t index,
 }
 
 }  // namespace
+
+bool begins_as_sqlite(FileSystem& files, const std::string& name) {
+  static constexpr char kHeader[16] = "SQLite format 3";  // and its NUL
+  if (name == "-") return false;
+  const std::optional<FileStatus> status = files.status(name.c_str());
+  if (!status || !status->regular) return false;
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) return false;
+  char head[16];
+  const bool whole = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  return whole && std::memcmp(head, kHeader, sizeof head) == 0;
+}
 
 std::string input_display_name(const char* name) {
   return std::strcmp(name, "-") == 0 ? "standard input" : name;

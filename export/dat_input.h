@@ -52,3 +52,11 @@ class DatReader {
 
 // The name to use in messages: "standard input" for "-".
 std::string input_display_name(const char* name);
+
+// True when the file is a regular file that begins as an SQLite database
+// does ("SQLite format 3" and a NUL): an input that is a history, not a
+// pav.dat. Streams are not looked at: their bytes can be read only once.
+bool begins_as_sqlite(FileSystem& files, const std::string& name);
+
+// The first fault of a decoded record, or an empty text when it has none.
+std::string record_fault(const CallRecord& record);

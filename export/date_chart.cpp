@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "common/month_names.h"
 #include "common/result_type.h"
 #include "export/date_order.h"
 #include "export/page_text.h"
@@ -14,7 +13,7 @@ namespace {
 
 constexpr int kDaysInWeek = 7;
 // Pixels: the count labels on the left, the plot, the date labels below.
-constexpr int kLeft = 56, kTop = 12, kPlotHeight = 240, kBottom = 90, kRight = 8;
+constexpr int kLeft = 56, kTop = 12, kPlotHeight = 240, kBottom = 112, kRight = 8;
 // The share chart: its plot, and the room for the last tick below it.
 constexpr int kTrendHeight = 140, kTrendBottom = 12;
 // Widest plot, and the narrowest and widest column per bar.
@@ -55,58 +54,48 @@ std::string number(double value) {
   return text;
 }
 
-std::string week_range(int first_day, int last_day) {
-  const CalendarDate first = calendar_date(first_day % kCalendarDays);
-  const CalendarDate last = calendar_date(last_day % kCalendarDays);
-  return date_text(first.month, first.day) + " to " + date_text(last.month, last.day);
-}
+// Names the bars of the span, in order: each bar's label gets the year on
+// the first bar and where the year changes, when the span crosses one.
+class BarNames {
+ public:
+  explicit BarNames(const DateSpan& span) : span_(span), years_(span.crosses_year()) {}
 
-std::vector<ChartBar> weekly_bars(const std::vector<DateTotals>& dates) {
-  std::vector<ChartBar> bars;
-  const int start = calendar_day(dates.front().month, dates.front().day);
-  ChartBar unnamed{month_names[kUnknownMonth], "days of the unnamed month ???", {}};
-  // The span ends with its last named date; a week that runs past it, or
-  // past the end of the circle, is cut there.
-  int span_end = 0;
-  for (const DateTotals& date : dates) {
-    const int day = calendar_day(date.month, date.day);
-    if (day >= 0) span_end = std::max(span_end, (day - start + kCalendarDays) % kCalendarDays);
-  }
-  for (const DateTotals& date : dates) {
-    const int day = calendar_day(date.month, date.day);
-    if (day < 0) {
-      unnamed.totals.add(date.totals);
-      continue;
+  ChartBar bar(DayKey first, DayKey last, std::int64_t days, std::int64_t span_days) {
+    const bool new_year = years_ && (bars_++ == 0 || year_of(first) != year_);
+    year_ = year_of(first);
+    ChartBar bar{span_.text(first, new_year), span_.text(first, years_), {}};
+    if (last != first) bar.range += " to " + span_.text(last, years_);
+    if (days < span_days) {
+      const std::string count = counted(days, "day");
+      bar.label += ", " + count;
+      bar.range += " (" + count + ")";
     }
-    const int offset = (day - start + kCalendarDays) % kCalendarDays;
-    const std::size_t week = static_cast<std::size_t>(offset / kDaysInWeek);
-    while (bars.size() <= week) {
-      const int first = static_cast<int>(bars.size()) * kDaysInWeek;
-      const int last = std::min(first + kDaysInWeek - 1, span_end);
-      const CalendarDate label = calendar_date((start + first) % kCalendarDays);
-      std::string label_text = date_text(label.month, label.day);
-      std::string range = week_range(start + first, start + last);
-      if (last - first + 1 < kDaysInWeek) {
-        const std::string days = counted(last - first + 1, "day");
-        label_text += ", " + days;
-        range += " (" + days + ")";
-      }
-      bars.push_back(ChartBar{std::move(label_text), std::move(range), {}});
-    }
-    bars[week].totals.add(date.totals);
+    return bar;
   }
-  if (unnamed.totals.attempts() > 0) bars.push_back(unnamed);
-  return bars;
-}
+
+ private:
+  const DateSpan& span_;
+  bool years_;
+  std::size_t bars_ = 0;
+  std::int64_t year_ = 0;
+};
 
 }  // namespace
 
-std::vector<ChartBar> chart_bars(const std::vector<DateTotals>& dates) {
-  if (dates.size() > kMostDailyBars) return weekly_bars(dates);
+std::vector<ChartBar> chart_bars(const DateSpan& span) {
   std::vector<ChartBar> bars;
-  for (const DateTotals& date : dates) {
-    const std::string text = date_text(date.month, date.day);
-    bars.push_back(ChartBar{text, text, date.totals});
+  BarNames names(span);
+  const std::size_t per_bar = span.days.size() > kMostDailyBars ? kDaysInWeek : 1;
+  for (std::size_t first = 0; first < span.days.size(); first += per_bar) {
+    const std::size_t end = std::min(first + per_bar, span.days.size());
+    ChartBar bar = names.bar(span.days[first].key, span.days[end - 1].key,
+                             static_cast<std::int64_t>(end - first),
+                             static_cast<std::int64_t>(per_bar));
+    for (std::size_t i = first; i < end; ++i) bar.totals.add(span.days[i].totals);
+    bars.push_back(std::move(bar));
+  }
+  if (span.unknown.attempts() > 0 || span.unknown_dates > 0) {
+    bars.push_back(ChartBar{"unknown date", "unknown date", span.unknown});
   }
   return bars;
 }
@@ -150,6 +139,11 @@ std::string chart_svg(const std::vector<ChartBar>& bars, const char* const* colo
     const std::string of_all = " of " + attempts_text(bar.totals.attempts());
     double y = base;
     svg += "<g class=\"bar\">";
+    if (bar.totals.attempts() == 0) {
+      svg += "<rect class=\"none\" x=\"" + bar_x + "\" y=\"" + std::to_string(base - 3) +
+             "\" width=\"" + bar_w + "\" height=\"3\" fill=\"#fff\" stroke=\"#999\"><title>" +
+             html_escape(bar.range) + ": no attempts</title></rect>";
+    }
     for (int i = 0; i < kResultTypeCount; ++i) {
       const std::int64_t n = bar.totals.counts[i];
       if (n == 0) continue;

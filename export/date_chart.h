@@ -1,7 +1,8 @@
 // The page's charts of the dates as inline SVG of a fixed, readable size:
 // attempts per date stacked by outcome, and under it, on the same axis, the
-// Connect share of each date. One bar per date up to 60 dates, one bar per
-// week beyond that.
+// Connect share of each date. One bar per day of the span up to 60 days,
+// one bar per week beyond that; days without attempts are drawn as empty
+// bars, and the dates of no known month or day as one bar at the end.
 #pragma once
 
 #include <string>
@@ -17,11 +18,12 @@ struct ChartBar {
   OutcomeTotals totals;
 };
 
-// The bars of the dates, given in span order: one per date when there are
-// at most 60, else one per week of the span from its first date (weeks
-// without attempts included; the last one ends with the span, and one that
-// covers fewer than 7 days says so), and one for every date of "???".
-std::vector<ChartBar> chart_bars(const std::vector<DateTotals>& dates);
+// The bars of the span: one per day when it has at most 60, else one per
+// week from its first day (the last one ends with the span, and one that
+// covers fewer than 7 days says so), and one for the unknown dates. Where a
+// history's span crosses a year, the ranges name the year, and so do the
+// labels of the first bar and of the first bar of each year.
+std::vector<ChartBar> chart_bars(const DateSpan& span);
 
 // The chart's SVG; colours holds one colour per outcome code.
 std::string chart_svg(const std::vector<ChartBar>& bars, const char* const* colours);

@@ -11,6 +11,7 @@
 
 #include "export/dat_input.h"
 #include "export/export_options.h"
+#include "export/history.h"
 #include "export/output_target.h"
 #include "export/repeat_check.h"
 
@@ -134,14 +135,105 @@ std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& op
   return export_records(files, options, target, warnings);
 }
 
+// The records of the histories, with their dates, formatted into the target.
+std::optional<ExportError> export_histories(FileSystem& files, const ExportOptions& options,
+                                            const std::optional<IsoDate>& from,
+                                            const std::optional<IsoDate>& to) {
+  std::vector<std::string> names;
+  for (const std::string& input : options.inputs) names.push_back(input);
+  OutputTarget target(files);
+  if (std::optional<ExportError> error = target.open(options.output)) return error;
+  RecordFormatter formatter(options.format, options.inputs, names, true);
+  std::string text;
+  formatter.begin(text);
+  for (const std::string& input : options.inputs) {
+    HistoryReader reader;
+    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    HistoryRow row;
+    DatStep step;
+    while ((step = reader.next(row)) == DatStep::kRecord) {
+      formatter.add_dated(row.record, row.date, row.file, text);
+      if (text.size() >= kPieceSize) {
+        if (std::optional<ExportError> error = target.write(text)) return error;
+        text.clear();
+      }
+    }
+    if (step == DatStep::kFault) return reader.error();
+  }
+  formatter.finish(text);
+  if (std::optional<ExportError> error = target.write(text)) return error;
+  return target.commit();
+}
+
+// A date option's value, or the line that says it is none.
+std::optional<ExportError> date_option(const std::optional<std::string>& text, const char* option,
+                                       const std::string& file, std::optional<IsoDate>& date) {
+  if (!text) return std::nullopt;
+  date = parse_iso_date(*text);
+  if (date) return std::nullopt;
+  return ExportError{{}, "pav-export: " + file + ": " + option + "=" + *text +
+                             " is no date (give YYYY-MM-DD)"};
+}
+
+int failed(const ExportError& error) {
+  std::fprintf(stderr, "%s\n", error_line(error).c_str());
+  return kExitBadInput;
+}
+
+// Adds the inputs to the history named by --into.
+int run_into(FileSystem& files, const ExportOptions& options) {
+  std::optional<IsoDate> date;
+  if (auto error = date_option(options.date, "--date", options.into, date)) return failed(*error);
+  std::vector<std::string> lines;
+  const std::optional<ExportError> error =
+      add_to_history(files, options.into, date, options.inputs, lines);
+  if (error) return failed(*error);
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+  return kExitDone;
+}
+
+// Reads histories: every input is one, with the span of --from and --to.
+int run_on_histories(FileSystem& files, const ExportOptions& options) {
+  std::optional<IsoDate> from, to;
+  const std::string& first = options.inputs.front();
+  if (auto error = date_option(options.from, "--from", first, from)) return failed(*error);
+  if (auto error = date_option(options.to, "--to", first, to)) return failed(*error);
+  if (!history_supported()) {
+    return failed(ExportError{{}, "pav-export: " + first +
+                                      ": a history, which this pav-export (built without "
+                                      "SQLite) cannot read"});
+  }
+  if (auto error = export_histories(files, options, from, to)) return failed(*error);
+  return kExitDone;
+}
+
 // The run on the options read: the check that no input is the output, then
 // the export.
 int run_on_options(FileSystem& files, const ExportOptions& options) {
+  if (!options.into.empty()) return run_into(files, options);
   if (const std::string* input = input_that_is_the_output(files, options)) {
     const std::string output =
         OutputTarget::is_standard_output(options.output) ? "-" : options.output;
     std::fprintf(stderr, "pav-export: the output %s is the input %s\n", output.c_str(),
                  input->c_str());
+    return kExitBadCommandLine;
+  }
+  const std::string* history = nullptr;
+  const std::string* dat = nullptr;
+  for (const std::string& input : options.inputs) {
+    (begins_as_sqlite(files, input) ? history : dat) = &input;
+  }
+  if (history && dat) {
+    std::fprintf(stderr,
+                 "pav-export: %s is a history and %s is not: give histories or pav.dat files, "
+                 "not both\n",
+                 history->c_str(), dat->c_str());
+    return kExitBadCommandLine;
+  }
+  if (history) return run_on_histories(files, options);
+  if (options.from || options.to) {
+    std::fprintf(stderr, "pav-export: --from and --to pick the dates of a history; %s is none\n",
+                 dat->c_str());
     return kExitBadCommandLine;
   }
   std::vector<std::string> warnings;

@@ -9,16 +9,20 @@
 
 #include "common/ascii.h"
 #include "common/version.h"
+#include "export/history.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [DATFILE...]\n"
+    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--from=DATE]\n"
+    "                  [--to=DATE] [DATFILE|HISTORY...]\n"
+    "       pav-export --into=HISTORY [--date=DATE] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
     "standard output. Rows follow the files in the order given and name their\n"
     "file; the page sums them all. A record that repeats one of an earlier file\n"
-    "is counted once.\n"
+    "is counted once. An input that is a history (an SQLite database made by\n"
+    "--into) gives its records with their dates.\n"
     "\n"
     "  -f, --format=FORMAT  csv, json, jsonl or html, in any case; by default\n"
     "                       taken from the extension of FILE (.csv, .json,\n"
@@ -26,6 +30,12 @@ constexpr char kUsage[] =
     "                       other FILE; csv on standard output\n"
     "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
     "                       replaced only when complete\n"
+    "      --into=HISTORY   add the records of the files to the history (made\n"
+    "                       when missing), each once, dated by the file's\n"
+    "                       modification time; nothing else is written\n"
+    "      --date=DATE      with --into: the files' date instead (YYYY-MM-DD)\n"
+    "      --from=DATE, --to=DATE\n"
+    "                       read only the dates from or to DATE of a history\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n";
 
@@ -70,6 +80,22 @@ bool names_a_stream(FileSystem& files, const std::string& name) {
   return status && !status->regular && !status->folder;
 }
 
+// What is wrong with the options of a history, if anything: they need a
+// build with SQLite, and adding to a history writes nothing else.
+std::optional<std::string> history_options_fault(const ExportOptions& options,
+                                                 const std::optional<ExportFormat>& format) {
+  const bool into = !options.into.empty();
+  if ((into || options.date || options.from || options.to) && !history_supported()) {
+    return "this pav-export was built without SQLite: it keeps and reads no histories";
+  }
+  if (options.date && !into) return "--date dates the files added by --into";
+  if (into && (options.from || options.to)) return "--from and --to read a history; --into adds to one";
+  if (into && (format || !options.output.empty())) {
+    return "--into adds to a history and writes nothing else: no --format or -o";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<ExportFormat> format_named(std::string name) {
@@ -85,6 +111,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   static const option kLongOptions[] = {
       {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
+      {"into", required_argument, nullptr, 'i'},   {"date", required_argument, nullptr, 'd'},
+      {"from", required_argument, nullptr, 'F'},   {"to", required_argument, nullptr, 'T'},
       {nullptr, 0, nullptr, 0},
   };
   ParsedCommandLine parsed;
@@ -103,8 +131,26 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         if (*optarg == '\0') return usage_error("the output file needs a name");
         parsed.options.output = optarg;
         break;
+      case 'i':
+        if (*optarg == '\0') return usage_error("the history needs a name");
+        parsed.options.into = optarg;
+        break;
+      case 'd':
+        parsed.options.date = optarg;
+        break;
+      case 'F':
+        parsed.options.from = optarg;
+        break;
+      case 'T':
+        parsed.options.to = optarg;
+        break;
       case 'h':
         std::fputs(kUsage, stdout);
+        if (!history_supported()) {
+          std::fputs("This pav-export was built without SQLite: it has no --into, --date,\n"
+                     "--from or --to.\n",
+                     stdout);
+        }
         return ends_with_status(kExitDone);
       case 'V':
         std::printf("pav-export (Tallimor) %s\n", kPavVersion);
@@ -118,6 +164,10 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   }
   for (int i = optind; i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
   if (parsed.options.inputs.empty()) parsed.options.inputs.emplace_back("pav.dat");
+  if (std::optional<std::string> fault = history_options_fault(parsed.options, format)) {
+    return usage_error(*fault);
+  }
+  if (!parsed.options.into.empty()) return parsed;
   const std::string& output = parsed.options.output;
   // Standard output, a device or a pipe takes CSV unless told otherwise; a
   // file's extension names its format.

@@ -12,6 +12,10 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kCsv;
   std::string output;               // empty or "-" for standard output
   std::vector<std::string> inputs;  // in the order given; pav.dat when none
+  std::string into;                 // the history to add the inputs to, or empty
+  // As given, checked when the run begins: the date of the files added to
+  // a history, and the span of dates read from one.
+  std::optional<std::string> date, from, to;
 };
 
 // What the command line asks for: a run with options, or an end right away

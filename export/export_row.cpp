@@ -1,6 +1,8 @@
 // The report's Time column of an exported row; see export_row.h.
 #include "export/export_row.h"
 
+#include <string_view>
+
 #include "calls/clock.h"
 #include "common/result_type.h"
 
@@ -12,4 +14,14 @@ bool row_seconds(const CallRecord& record, std::int64_t& seconds) {
     seconds = record.duration;
   }
   return record.result != 0;
+}
+
+std::string row_header(bool dated) {
+  std::string header;
+  for (const char* column : kRowColumns) {
+    if (!dated && std::string_view(column) == kDateColumn) continue;
+    if (!header.empty()) header += ',';
+    header += column;
+  }
+  return header + "\r\n";
 }

@@ -72,21 +72,42 @@ std::string scrolling(const std::string& content, const char* hint) {
   return "<div class=\"scroll\">" + content + "<p class=\"hint\">" + hint + "</p></div>";
 }
 
-// The dates in words: the first and last of the span, and the dates of no
-// known month as such.
-std::string dates_covered(const std::vector<DateTotals>& dates) {
-  std::vector<const DateTotals*> known;
-  for (const DateTotals& date : dates) {
-    if (calendar_day(date.month, date.day) >= 0) known.push_back(&date);
-  }
-  const std::size_t unknown = dates.size() - known.size();
-  const std::string unknown_text = unknown == 1 ? "an unknown date"
-                                                 : counted(static_cast<std::int64_t>(unknown),
-                                                           "unknown date");
+// The span in words: its first and last day, the year once at the end
+// when they share one, each day's when they do not ("Dec 30, 2026 to Jan 2,
+// 2027"); empty when no date is known.
+std::string span_words(const DateSpan& span) {
+  if (span.days.empty()) return {};
+  const DayKey first = span.days.front().key, last = span.days.back().key;
+  const bool each_year = span.crosses_year();
+  std::string text = span.text(first, each_year);
+  if (last != first) text += " to " + span.text(last, each_year);
+  if (!each_year && span.calendar_years) text += ", " + std::to_string(year_of(first));
+  return text;
+}
+
+// The dates in words: the span, and the dates of no known month or day as such.
+std::string dates_covered(const DateSpan& span) {
+  const std::string unknown_text =
+      span.unknown_dates == 1 ? "an unknown date" : counted(span.unknown_dates, "unknown date");
+  const std::string known = span_words(span);
   if (known.empty()) return unknown_text;
-  std::string text = date_words(known.front()->month, known.front()->day);
-  if (known.size() > 1) text += " to " + date_words(known.back()->month, known.back()->day);
-  return unknown == 0 ? text : text + " and " + unknown_text;
+  return span.unknown_dates == 0 ? known : known + " and " + unknown_text;
+}
+
+// What the heading adds about the days: those without attempts, and the
+// dates that fit no order of the files.
+std::string days_note(const DateSpan& span) {
+  std::string text;
+  if (!span.days.empty()) {
+    text += " &middot; <span id=\"empty-days\">" + counted(span.empty_days, "day") +
+            " without attempts</span>";
+  }
+  if (span.unplaced > 0) {
+    text += " &middot; <span id=\"unplaced\">" + counted(span.unplaced, "date") +
+            " of later files fit no order of the files; each is shown at its nearest place"
+            "</span>";
+  }
+  return text;
 }
 
 std::string sources_text(const std::vector<std::string>& sources) {
@@ -141,8 +162,14 @@ std::string legend(const OutcomeTotals& totals) {
   return html + "</ul>";
 }
 
-// The columns of a node table; those of Connect only where a node can have any.
-std::string node_cells(const NodeRow& row, bool with_connects) {
+// The day a node was last tried, as the page names days.
+std::string last_tried_text(const DateSpan& span, DayKey day) {
+  return day == kNoDay ? "unknown date" : span.text(day, true);
+}
+
+// The columns of a node table; those of Connect only where a node can have
+// any, else the day each was last tried (span non-null).
+std::string node_cells(const NodeRow& row, bool with_connects, const DateSpan* span) {
   const std::int64_t attempts = row.attempts();
   std::string html = cell(row.address, "address") + cell(grouped(attempts), "attempts");
   if (with_connects) {
@@ -152,26 +179,31 @@ std::string node_cells(const NodeRow& row, bool with_connects) {
   html += cell(grouped(row.busy), "busy") + cell(grouped(row.no_answer), "no-answer") +
           cell(grouped(row.no_carrier), "no-carrier") + cell(grouped(row.other), "other");
   if (with_connects) html += cell(page_time_text(row.connect_seconds), "connect-time");
+  if (span) html += cell(row.address.empty() ? "" : last_tried_text(*span, row.last_tried), "last-tried");
   return html;
 }
 
 // The first rows of the nodes, and one row that sums up the others.
-std::string node_table(const char* id, const NodeRanking& ranking, bool with_connects) {
+std::string node_table(const char* id, const NodeRanking& ranking, bool with_connects,
+                       const DateSpan* span) {
   std::string html = std::string("<table class=\"nodes\" id=\"") + id +
                      "\"><thead><tr><th>Node</th><th>Attempts</th>";
   if (with_connects) html += "<th>Connects</th><th>Connected (%)</th>";
   html += "<th>Busy</th><th>No answer</th><th>No carrier</th><th>Other outcomes</th>";
   if (with_connects) html += "<th>Connect time</th>";
+  if (span) html += "<th>Last tried</th>";
   html += "</tr></thead><tbody>";
   for (const NodeRow& row : ranking.shown) {
-    html += "<tr>" + node_cells(row, with_connects) + "</tr>";
+    html += "<tr>" + node_cells(row, with_connects, span) + "</tr>";
   }
   html += "</tbody>";
   if (ranking.nodes > ranking.shown.size()) {
     NodeRow rest = ranking.rest;
     rest.address = counted(static_cast<std::int64_t>(ranking.nodes - ranking.shown.size()),
                            "more node");
-    html += "<tfoot><tr class=\"more\">" + node_cells(rest, with_connects) + "</tr></tfoot>";
+    std::string cells = node_cells(rest, with_connects, nullptr);
+    if (span) cells += "<td data-field=\"last-tried\"></td>";
+    html += "<tfoot><tr class=\"more\">" + cells + "</tr></tfoot>";
   }
   return scrolling(html + "</table>", "Scroll sideways for every column.");
 }
@@ -183,9 +215,10 @@ std::string cut_note(std::size_t nodes) {
          " are shown; the CSV and JSON exports hold every node.</p>";
 }
 
-std::string node_sections(const PageSums& sums) {
+std::string node_sections(const PageSums& sums, const DateSpan& span) {
   const NodeRanking all = sums.ranked_nodes(kNodeRowsShown, false);
-  std::string html = "<h2>Nodes, most attempts first</h2>" + node_table("nodes", all, true) +
+  std::string html = "<h2>Nodes, most attempts first</h2>" +
+                     node_table("nodes", all, true, nullptr) +
                      cut_note(all.nodes);
   html += "<h2>Nodes never connected</h2>";
   const NodeRanking silent = sums.ranked_nodes(kNodeRowsShown, true);
@@ -194,27 +227,33 @@ std::string node_sections(const PageSums& sums) {
   }
   html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(silent.nodes), "node") +
           " with attempts and no Connect, most attempts first: the links to check.</p>";
-  return html + node_table("never-connected", silent, false) + cut_note(silent.nodes);
+  return html + node_table("never-connected", silent, false, &span) + cut_note(silent.nodes);
 }
 
-std::string page_body(const PageSums& sums, const std::vector<std::string>& sources) {
-  std::string html = "<h1>Outbound call attempts</h1>";
-  const std::vector<DateTotals> dates = in_span_order(sums.dates());
-  if (dates.empty()) {
+// The page's title: what it is of, and its span.
+std::string page_title(const DateSpan& span) {
+  const std::string words = span_words(span);
+  return "Outbound call attempts" + (words.empty() ? "" : ", " + words);
+}
+
+std::string page_body(const PageSums& sums, const DateSpan& span,
+                      const std::vector<std::string>& sources) {
+  std::string html = "<h1>" + html_escape(page_title(span)) + "</h1>";
+  if (sums.totals().attempts() == 0) {
     return html + "<p class=\"empty\" id=\"no-attempts\">There were no outbound call attempts: " +
            html_escape(sources_text(sources)) + (sources.size() == 1 ? " holds" : " hold") +
            " no records.</p>";
   }
   const std::int64_t nodes = static_cast<std::int64_t>(sums.node_count());
-  html += "<p>Dates covered: <strong id=\"dates\">" + html_escape(dates_covered(dates)) +
-          "</strong> &middot; <span id=\"attempts\">" + attempts_text(sums.totals().attempts()) +
-          "</span> to " + counted(nodes, "node") + ", read from " +
-          html_escape(sources_text(sources)) + ".</p>";
+  html += "<p>Dates covered: <strong id=\"dates\">" + html_escape(dates_covered(span)) +
+          "</strong>" + days_note(span) + " &middot; <span id=\"attempts\">" +
+          attempts_text(sums.totals().attempts()) + "</span> to " + counted(nodes, "node") +
+          ", read from " + html_escape(sources_text(sources)) + ".</p>";
   html += "<h2>Outcomes</h2>" + share_bar(sums.totals()) + outcome_table(sums.totals());
-  const std::vector<ChartBar> bars = chart_bars(dates);
+  const std::vector<ChartBar> bars = chart_bars(span);
   html += "<h2>Attempts per date, and the Connect share of each</h2>" + legend(sums.totals());
-  if (dates.size() > kMostDailyBars) {
-    html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(dates.size()), "date") +
+  if (span.days.size() > kMostDailyBars) {
+    html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(span.days.size()), "day") +
             ": one bar per week, labelled by its first day; a week of fewer days (the "
             "last one) says how many.</p>";
   }
@@ -222,16 +261,18 @@ std::string page_body(const PageSums& sums, const std::vector<std::string>& sour
                         "<p class=\"note\">The Connect share of each bar, in percent:</p>" +
                         share_trend_svg(bars, kOutcomeColours[kConnect]),
                     "Scroll sideways for every date.");
-  return html + node_sections(sums);
+  return html + node_sections(sums, span);
 }
 
 }  // namespace
 
 std::string format_html(const PageSums& sums, const std::vector<std::string>& sources) {
+  const DateSpan span = sums.span();
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<title>Outbound call attempts</title>\n<style>" +
-         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" + page_body(sums, sources) +
+         "<title>" + html_escape(page_title(span)) + "</title>\n<style>" +
+         std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" +
+         page_body(sums, span, sources) +
          "\n<footer>Made by pav-export " + kPavVersion +
          " from the group records of pav.dat.</footer>\n"
          "</main>\n</body>\n</html>\n";

@@ -44,7 +44,8 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_json_object(std::string& json, const CallRecord& record, std::string_view file) {
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
+                        const std::optional<std::string_view>& date) {
   // The names of months and outcomes and the address need no escapes.
   json += "{\"address\": \"";
   append_address(json, record.zone, record.net, record.node);
@@ -72,7 +73,12 @@ void append_json_object(std::string& json, const CallRecord& record, std::string
   json += ", \"end\": ";
   append_stamp(json, record.end);
   append_field(json, ", \"duration\": ", record.duration);
-  json += "}, \"file\": ";
+  json += '}';
+  if (date) {
+    // An ISO date needs no escapes.
+    json += date->empty() ? std::string(", \"date\": null") : ", \"date\": \"" + std::string(*date) + '"';
+  }
+  json += ", \"file\": ";
   json += file;
   json += '}';
 }

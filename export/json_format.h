@@ -2,6 +2,7 @@
 // in one array (JSON) or one a line (JSON Lines).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,10 @@
 
 // Appends the object of one checked record on one line, without a separator
 // or line end. The stored clocks and duration stand under "stored" as the
-// record holds them; file, a JSON string (json_string), is the last field.
-void append_json_object(std::string& json, const CallRecord& record, std::string_view file);
+// record holds them; file, a JSON string (json_string), is the last field,
+// after the date when there is one ("2027-01-05", or null given as empty).
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
+                        const std::optional<std::string_view>& date = std::nullopt);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

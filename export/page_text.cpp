@@ -38,8 +38,14 @@ std::string page_time_text(std::int64_t seconds) {
   constexpr std::uint64_t kDay = 24 * 3600;
   const std::uint64_t magnitude =
       seconds < 0 ? 0u - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  if (magnitude < 100 * 3600) return time_text(seconds);
+  if (magnitude < kDay) return time_text(seconds);
   const std::int64_t days = static_cast<std::int64_t>(magnitude / kDay);
-  return (seconds < 0 ? "-" : "") + counted(days, "day") + " " +
-         time_text(static_cast<std::int64_t>(magnitude % kDay));
+  // Appended piece by piece: g++ 12 for s390x misjudges the length of a
+  // literal put in front of a string, and warns.
+  std::string text;
+  if (seconds < 0) text += '-';
+  text += counted(days, "day");
+  text += ' ';
+  text += time_text(static_cast<std::int64_t>(magnitude % kDay));
+  return text;
 }

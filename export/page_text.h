@@ -20,7 +20,8 @@ std::string counted(std::int64_t count, const char* noun);
 // counted(count, "attempt").
 std::string attempts_text(std::int64_t count);
 
-// The page's text of a number of seconds: as time_text below 100 hours,
-// else the whole days (4 or more, grouped) and the clock of the rest:
-// 360000 is "4 days 04:00:00", -432000 is "-5 days 00:00:00".
+// The page's text of a number of seconds, the same rule in every table: as
+// time_text below 24 hours, else the whole days (grouped) and the clock of
+// the rest: 86400 is "1 day 00:00:00", 360000 is "4 days 04:00:00",
+// -432000 is "-5 days 00:00:00".
 std::string page_time_text(std::int64_t seconds);

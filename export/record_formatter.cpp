@@ -20,40 +20,62 @@ std::string file_field(ExportFormat format, const std::string& input) {
 }  // namespace
 
 RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                                 std::vector<std::string> sources)
-    : format_(format), sources_(std::move(sources)) {
+                                 std::vector<std::string> sources, bool dated)
+    : format_(format), dated_(dated), sources_(std::move(sources)), sums_(dated) {
   if (format_ == ExportFormat::kHtml) return;
   for (const std::string& input : inputs) file_fields_.push_back(file_field(format_, input));
 }
 
 void RecordFormatter::begin(std::string& out) {
-  if (format_ == ExportFormat::kCsv) out += csv_header();
+  if (format_ == ExportFormat::kCsv) out += csv_header(dated_);
   if (format_ == ExportFormat::kJson) out += '[';
 }
 
-void RecordFormatter::add(const CallRecord& record, std::size_t input, std::string& out) {
+void RecordFormatter::add_row(const CallRecord& record, std::string_view file,
+                              const std::optional<std::string_view>& date, std::string& out) {
   switch (format_) {
     case ExportFormat::kCsv:
-      append_csv_row(out, record, file_fields_[input]);
+      append_csv_row(out, record, file, date);
       break;
     case ExportFormat::kJson:
       out += records_ == 0 ? "\n  " : ",\n  ";
-      append_json_object(out, record, file_fields_[input]);
+      append_json_object(out, record, file, date);
       break;
     case ExportFormat::kJsonLines:
-      append_json_object(out, record, file_fields_[input]);
+      append_json_object(out, record, file, date);
       out += '\n';
       break;
     case ExportFormat::kHtml:
-      sums_.add(record);
       break;
   }
   ++records_;
 }
 
+void RecordFormatter::add(const CallRecord& record, std::size_t input, std::string& out) {
+  if (format_ != ExportFormat::kHtml) return add_row(record, file_fields_[input], std::nullopt, out);
+  if (records_ > 0 && input != input_) sums_.end_file();
+  input_ = input;
+  sums_.add(record);
+  ++records_;
+}
+
+void RecordFormatter::add_dated(const CallRecord& record, const std::optional<IsoDate>& date,
+                                const std::string& file, std::string& out) {
+  if (format_ == ExportFormat::kHtml) {
+    sums_.add_dated(record, date ? day_key_of(*date) : kNoDay);
+    ++records_;
+    return;
+  }
+  const std::string date_text = date ? iso_text(*date) : std::string();
+  add_row(record, file_field(format_, file), date_text, out);
+}
+
 void RecordFormatter::finish(std::string& out) {
   if (format_ == ExportFormat::kJson) out += records_ == 0 ? "]\n" : "\n]\n";
-  if (format_ == ExportFormat::kHtml) out += format_html(sums_, sources_);
+  if (format_ == ExportFormat::kHtml) {
+    if (!dated_) sums_.end_file();
+    out += format_html(sums_, sources_);
+  }
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calls/call_record.h"
+#include "export/history_dates.h"
 #include "export/summary.h"
 
 enum class ExportFormat { kCsv, kJson, kJsonLines, kHtml };
@@ -18,23 +19,35 @@ class RecordFormatter {
   // inputs names the input files as given ("-" for standard input): each
   // row's file field holds one. sources names them for the page, as the
   // messages do.
+  // dated: the records come from histories with their dates (add_dated),
+  // and rows gain the column date.
   RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                  std::vector<std::string> sources);
+                  std::vector<std::string> sources, bool dated = false);
 
   // Appends what comes before the first record.
   void begin(std::string& out);
   // Appends the text of one record of input number input (nothing yet for
   // the page).
   void add(const CallRecord& record, std::size_t input, std::string& out);
+  // Appends the text of one record of a history: its date (nothing when
+  // unknown) and the file it was added from.
+  void add_dated(const CallRecord& record, const std::optional<IsoDate>& date,
+                 const std::string& file, std::string& out);
   // Appends what comes after the last record: for the page, all of it.
   void finish(std::string& out);
 
  private:
+  // Appends the row of the record in CSV, JSON or JSON Lines.
+  void add_row(const CallRecord& record, std::string_view file,
+               const std::optional<std::string_view>& date, std::string& out);
+
   ExportFormat format_;
+  bool dated_;
   std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
   PageSums sums_;
   std::size_t records_ = 0;
+  std::size_t input_ = 0;  // of the last record added
 };
 
 // The whole text of the records in the format, all read from the file source.

@@ -21,6 +21,11 @@ void OutcomeTotals::add(const OutcomeTotals& other) {
   }
 }
 
+void OutcomeTotals::add(const CallRecord& record, std::int64_t time) {
+  counts[record.result] += record.count;
+  seconds[record.result] += time;
+}
+
 void NodeRow::add(const NodeRow& row) {
   connects += row.connects;
   busy += row.busy;
@@ -34,11 +39,6 @@ namespace {
 
 // Every month (0 to 12) and day (0 to 255) a record can hold.
 constexpr std::size_t kDateKeys = 13 * 256;
-
-void add_record(OutcomeTotals& totals, const CallRecord& record, std::int64_t seconds) {
-  totals.counts[record.result] += record.count;
-  totals.seconds[record.result] += seconds;
-}
 
 // The sum of a node row a result goes to: connects, busy, no answer, no
 // carrier, or the other outcomes.
@@ -67,7 +67,7 @@ std::size_t PageSums::node_at(const CallRecord& record) {
       return index_[slot] - 1;
     }
   }
-  nodes_.push_back(NodeSums{0, {}, record.zone, record.net, record.node});
+  nodes_.push_back(NodeSums{0, kNoDay, {}, record.zone, record.net, record.node});
   index_[slot] = static_cast<std::uint32_t>(nodes_.size());
   if (nodes_.size() * 4 > index_.size() * 3) grow_index();
   return nodes_.size() - 1;
@@ -86,12 +86,9 @@ void PageSums::grow_index() {
   index_ = std::move(index);
 }
 
-void PageSums::add(const CallRecord& record) {
-  std::int64_t seconds = 0;
+std::size_t PageSums::add_sums(const CallRecord& record, std::int64_t& seconds) {
   row_seconds(record, seconds);
-  add_record(totals_, record, seconds);
-  if (dates_.empty()) dates_.resize(kDateKeys);
-  add_record(dates_[record.start.month * 256u + record.start.day], record, seconds);
+  totals_.add(record, seconds);
   const std::size_t place = node_at(record);
   NodeSums& sums = nodes_[place];
   const int sum = node_sum_of(record.result);
@@ -99,6 +96,55 @@ void PageSums::add(const CallRecord& record) {
   sums.counts[sum] += static_cast<std::uint32_t>(record.count);
   if (sums.counts[sum] < before) ++carries_[place][static_cast<std::size_t>(sum)];
   if (record.result == kConnect) sums.connect_seconds += seconds;
+  return place;
+}
+
+void PageSums::add_unknown(const CallRecord& record, std::int64_t seconds) {
+  unknown_.add(record, seconds);
+  if (unknown_seen_.empty()) unknown_seen_.resize(kDateKeys);
+  unknown_seen_[record.start.month * 256u + record.start.day] = true;
+}
+
+void PageSums::add(const CallRecord& record) {
+  std::int64_t seconds = 0;
+  const std::size_t place = add_sums(record, seconds);
+  const int day = calendar_day(record.start.month, record.start.day);
+  if (day < 0) return add_unknown(record, seconds);
+  if (file_days_.empty()) file_days_.resize(kCalendarDays);
+  if (!file_listed_[static_cast<std::size_t>(day)]) {
+    file_listed_.set(static_cast<std::size_t>(day));
+    file_day_list_.push_back(day);
+  }
+  file_days_[static_cast<std::size_t>(day)].add(record, seconds);
+  // Records come node by node: a node's day is noted once in a row.
+  const std::pair<std::uint32_t, int> node_day{static_cast<std::uint32_t>(place), day};
+  if (file_nodes_.empty() || file_nodes_.back() != node_day) file_nodes_.push_back(node_day);
+}
+
+void PageSums::end_file() {
+  const std::vector<DayKey> keys = placement_.place(file_day_list_);
+  std::vector<DayKey> key_of_day(kCalendarDays, kNoDay);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t day = static_cast<std::size_t>(file_day_list_[i]);
+    key_of_day[day] = keys[i];
+    days_[keys[i]].add(file_days_[day]);
+    file_days_[day] = OutcomeTotals{};
+  }
+  for (const auto& [place, day] : file_nodes_) {
+    DayKey& last = nodes_[place].last;
+    last = std::max(last, key_of_day[static_cast<std::size_t>(day)]);
+  }
+  file_day_list_.clear();
+  file_listed_.reset();
+  file_nodes_.clear();
+}
+
+void PageSums::add_dated(const CallRecord& record, DayKey day) {
+  std::int64_t seconds = 0;
+  const std::size_t place = add_sums(record, seconds);
+  if (day == kNoDay) return add_unknown(record, seconds);
+  days_[day].add(record, seconds);
+  nodes_[place].last = std::max(nodes_[place].last, day);
 }
 
 NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
@@ -119,17 +165,41 @@ NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
   row.no_carrier = count(3);
   row.other = count(4);
   row.connect_seconds = sums.connect_seconds;
+  row.last_tried = sums.last;
   return row;
 }
 
-std::vector<DateTotals> PageSums::dates() const {
-  std::vector<DateTotals> dates;
-  for (std::size_t key = 0; key < dates_.size(); ++key) {
-    if (dates_[key].attempts() == 0) continue;
-    const int month = static_cast<int>(key / 256), day = static_cast<int>(key % 256);
-    dates.push_back(DateTotals{month, day, dates_[key]});
+DateSpan PageSums::span() const {
+  DateSpan span;
+  span.calendar_years = calendar_years_;
+  span.unknown = unknown_;
+  span.unknown_dates = std::count(unknown_seen_.begin(), unknown_seen_.end(), true);
+  span.unplaced = placement_.unplaced();
+  if (days_.empty()) return span;
+  // Counted years have Feb 29 where a record has it.
+  const auto leap = [&](std::int64_t year) {
+    return calendar_years_ ? is_leap_year(year) : days_.count(day_key(year, kLeapDay)) != 0;
+  };
+  auto next = days_.begin();
+  for (DayKey key = days_.begin()->first; key <= days_.rbegin()->first; ++key) {
+    if (day_of(key) == kLeapDay && !leap(year_of(key))) continue;
+    SpanDay day{key, {}};
+    if (next != days_.end() && next->first == key) day.totals = (next++)->second;
+    if (day.totals.attempts() == 0) ++span.empty_days;
+    span.days.push_back(day);
   }
-  return dates;
+  return span;
+}
+
+bool DateSpan::crosses_year() const {
+  return !days.empty() && year_of(days.front().key) != year_of(days.back().key);
+}
+
+std::string DateSpan::text(DayKey key, bool with_year) const {
+  const CalendarDate date = calendar_date(day_of(key));
+  std::string text = date_text(date.month, date.day);
+  if (with_year && calendar_years) text += ", " + std::to_string(year_of(key));
+  return text;
 }
 
 NodeRanking PageSums::ranked_nodes(std::size_t shown, bool never_connected_only) const {

@@ -1,32 +1,52 @@
 // The sums the web page shows: per outcome, per date and per node, added up
-// record by record over every input file. Dates take a fixed table (every
-// month and day a record can hold); a node takes about 50 bytes whatever
-// the records hold: its sums in 40 bytes, kept in the order first read, and
-// a place in an index of 32-bit numbers kept at most three quarters full.
+// record by record over every input file. The dates of the file being read
+// take a table of the calendar's days, placed on the span when the file
+// ends (date_order.h); a node takes about 60 bytes whatever the records
+// hold: its sums and last date in 48 bytes, kept in the order first read,
+// and a place in an index of 32-bit numbers kept at most three quarters full.
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "calls/call_record.h"
 #include "common/result_type.h"
+#include "export/date_order.h"
 
 struct OutcomeTotals {
   std::int64_t counts[kResultTypeCount] = {};
   std::int64_t seconds[kResultTypeCount] = {};  // the report's Time column, summed
   std::int64_t attempts() const;
   void add(const OutcomeTotals& other);
+  // Adds a checked record whose Time column holds seconds.
+  void add(const CallRecord& record, std::int64_t seconds);
 };
 
-struct DateTotals {
-  int month = 0;  // 0 to 12
-  int day = 0;
+struct SpanDay {
+  DayKey key;
   OutcomeTotals totals;
+};
+
+// The dates of the page: every day from the first to the last.
+struct DateSpan {
+  bool calendar_years = false;  // the keys' years are the calendar's (a history)
+  std::vector<SpanDay> days;    // in order, the days without attempts included
+  OutcomeTotals unknown;        // of the dates of no known month or day
+  std::int64_t unknown_dates = 0;  // how many such dates (month and day) there are
+  std::int64_t empty_days = 0;
+  std::int64_t unplaced = 0;  // dates of later files that fit no order
+  // True when the days are of more than one calendar year.
+  bool crosses_year() const;
+  // "Mar 5", with ", 2027" when with_year and the years are the calendar's.
+  std::string text(DayKey key, bool with_year) const;
 };
 
 // A row of the node tables: the attempts by the outcomes it shows.
@@ -35,6 +55,7 @@ struct NodeRow {
   std::int64_t connects = 0, busy = 0, no_answer = 0, no_carrier = 0;
   std::int64_t other = 0;  // of the unknown result and results 5 to 7
   std::int64_t connect_seconds = 0;
+  DayKey last_tried = kNoDay;  // the latest known date of its attempts
   std::int64_t attempts() const { return connects + busy + no_answer + no_carrier + other; }
   void add(const NodeRow& row);
 };
@@ -48,12 +69,21 @@ struct NodeRanking {
 
 class PageSums {
  public:
-  // Adds a checked record to the totals of its outcome, date and node.
+  // With calendar_years, the records come from a history with their dates;
+  // else from pav.dat files, file by file.
+  explicit PageSums(bool calendar_years = false) : calendar_years_(calendar_years) {}
+
+  // Adds a checked record of the pav.dat file being read to the totals of
+  // its outcome, date and node.
   void add(const CallRecord& record);
+  // Ends the file being read: places its dates on the span.
+  void end_file();
+  // Adds a checked record of a history, of the day (kNoDay for an unknown date).
+  void add_dated(const CallRecord& record, DayKey day);
 
   const OutcomeTotals& totals() const { return totals_; }
-  // Every date with attempts, month then day.
-  std::vector<DateTotals> dates() const;
+  // Every day from the first date to the last, and the unknown dates.
+  DateSpan span() const;
   std::size_t node_count() const { return nodes_.size(); }
   // The first shown nodes by attempts, of every node or of those never
   // connected.
@@ -64,17 +94,29 @@ class PageSums {
   // that passes 2^32 carries into carries_, which only such rare nodes take.
   struct NodeSums {
     std::int64_t connect_seconds;
+    DayKey last;
     std::uint32_t counts[5];  // connects, busy, no answer, no carrier, other
     std::int16_t zone, net, node;
   };
 
+  // Adds the record to the totals and its node's sums; the node's place.
+  std::size_t add_sums(const CallRecord& record, std::int64_t& seconds);
   std::size_t node_at(const CallRecord& record);
+  void add_unknown(const CallRecord& record, std::int64_t seconds);
   // The row of the node at the place; its address only when asked for.
   NodeRow row_of(std::size_t place, bool with_address) const;
   void grow_index();
 
+  bool calendar_years_;
   OutcomeTotals totals_;
-  std::vector<OutcomeTotals> dates_;  // by month * 256 + day, made at the first record
+  std::vector<OutcomeTotals> file_days_;  // of the file being read, by calendar day
+  std::vector<int> file_day_list_;        // its calendar days with records
+  std::bitset<kCalendarDays> file_listed_;  // the days in file_day_list_
+  std::vector<std::pair<std::uint32_t, int>> file_nodes_;  // (node place, calendar day)
+  FileDates placement_;
+  std::map<DayKey, OutcomeTotals> days_;  // placed
+  OutcomeTotals unknown_;
+  std::vector<bool> unknown_seen_;  // by month * 256 + day
   std::deque<NodeSums> nodes_;        // in the order first read
   std::vector<std::uint32_t> index_;  // 1 + the node's place in nodes_, 0 for none
   std::unordered_map<std::size_t, std::array<std::uint32_t, 5>> carries_;  // by place in nodes_

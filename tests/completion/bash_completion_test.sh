@@ -51,8 +51,10 @@ check _pav ''                      pav --help ''
 
 # pav-export: options, format names (also after "=" as one word or three), and
 # .dat files first for the data file.
-check _pav_export '--format'                   pav-export --f
-check _pav_export '-|--format|--help|--output|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '--format|--from'            pav-export --f
+check _pav_export '--format'                   pav-export --fo
+check _pav_export '--into'                     pav-export --i
+check _pav_export '-|--date|--format|--from|--help|--into|--output|--to|--version|-V|-f|-h|-o' pav-export -
 check _pav_export 'csv|html|json|jsonl'        pav-export --format ''
 check _pav_export 'json|jsonl'                 pav-export --format j
 check _pav_export 'html'                       pav-export -f h

@@ -72,8 +72,9 @@ dom.feed(open(sys.argv[1], encoding="utf-8").read())
 rows = list(csv.DictReader(open(sys.argv[2], newline="", encoding="utf-8")))
 
 def clock(seconds):
-    if seconds >= 100 * 3600:
-        return "{:,} days ".format(seconds // 86400) + clock(seconds % 86400)
+    if seconds >= 24 * 3600:
+        days = seconds // 86400
+        return "{:,} day{} ".format(days, "" if days == 1 else "s") + clock(seconds % 86400)
     return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 def number(text):
@@ -155,7 +156,11 @@ const measure = () => ({
     columns: [...s.querySelectorAll("th")].map(th => ({text: th.textContent, w: th.getBoundingClientRect().width,
       right: th.getBoundingClientRect().right - s.getBoundingClientRect().left + s.scrollLeft}))})),
   nodes: rows("#nodes tbody tr"), more: text("#nodes tfoot td"),
-  silent: rows("#never-connected tbody tr"), silent_more: text("#never-connected tfoot td")});
+  silent: rows("#never-connected tbody tr"), silent_more: text("#never-connected tfoot td"),
+  title: document.title, heading: text("h1"), empty_days: text("#empty-days"),
+  empty: [...document.querySelectorAll("#chart g.bar")].filter(g => g.querySelector("rect.none")).map(g => ({
+    bar: box(g.querySelector("rect.none")), label: g.querySelector("text.label").textContent})),
+  last_tried: [...document.querySelectorAll('#never-connected td[data-field="last-tried"]')].map(c => c.textContent)});
 const settled = () => [...document.querySelectorAll(".scroll")].every(
   s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
 new Promise(done => {
@@ -203,15 +208,14 @@ assert wide["label_texts"][-1] == "Dec 30, 2 days", wide["label_texts"][-3:]
 assert wide["dates"] == "Jan 1 to Dec 31", wide["dates"]
 assert re.fullmatch(r"\d{1,3}(,\d{3})+ attempts", wide["attempts"]), wide["attempts"]
 
-# One number format: every count grouped by thousands; times past 99 hours
-# in days and a clock.
+# One number format: every count grouped by thousands; times of 24 hours or
+# more in days and a clock, in every table.
 for field in ("count", "attempts", "connects", "busy", "no-answer", "no-carrier", "other"):
     for text in wide["cells"][field]:
         assert re.fullmatch(r"\d{1,3}(,\d{3})*", text), (field, text)
 assert any("," in t for t in wide["cells"]["count"]), wide["cells"]["count"]
 for text in wide["cells"]["time"] + wide["cells"]["connect-time"]:
-    assert text == "" or re.fullmatch(r"(\d{1,3}(,\d{3})* days )?\d\d:\d\d:\d\d", text), text
-    assert not re.match(r"\d{3,}:", text), ("hours past 99", text)
+    assert text == "" or re.fullmatch(r"(\d{1,3}(,\d{3})* days? )?([01]\d|2[0-3]):\d\d:\d\d", text), text
 
 # The Connect share: the chart's width, a fixed height, one point per bar
 # with attempts, each at the middle of its bar, in both layouts.
@@ -258,4 +262,49 @@ assert narrow_scrolls["chart"]["hint"], narrow["scrolls"]
 assert narrow_scrolls["outcomes"]["scroll"] <= narrow_scrolls["outcomes"]["client"], narrow_scrolls["outcomes"]
 print("year page: %d bytes of layout checked; %d bars, %d ticks, %d never-connected nodes"
       % (len(json.dumps(wide)), len(bars), len(ticks), silent))
+PY
+
+# A page from a history over New Year, two days of it without attempts:
+# daily bars whose labels name the year where it changes, the empty days
+# drawn as bars of their own, at 1280 and 390 pixels.
+if "$bin/pav-export" --into="$work/probe.db" 2>&1 | grep -q 'built without SQLite'; then
+  echo "a page from a history: not checked, this pav-export was built without SQLite"
+  exit 0
+fi
+python3 -I "$here/make_daily_archive.py" "$work/archive" 2026-12-10 42 12 --skip 2026-12-24 2026-12-25
+"$bin/pav-export" --into="$work/history.db" "$work"/archive/*/pav.dat 2>/dev/null
+"$bin/pav-export" -o "$work/winter.html" "$work/history.db"
+for width in 1280 390; do
+  python3 -I "$here/page_geometry.py" "$browser" $width "file://$work/winter.html" "$work/geometry.js" "${flags[@]}" \
+    >"$work/winter-$width.json" 2>>"$work/browser.log" || { cat "$work/browser.log"; fail "the browser did not lay out the history"; }
+done
+python3 -I - "$work/winter-1280.json" "$work/winter-390.json" <<'PY'
+import json, sys
+wide, narrow = (json.load(open(path, encoding="utf-8")) for path in sys.argv[1:3])
+span = "Dec 10, 2026 to Jan 20, 2027"
+for page in (wide, narrow):
+    assert page["title"] == "Outbound call attempts, " + span, page["title"]
+    assert page["heading"] == page["title"] and page["dates"] == span, (page["heading"], page["dates"])
+    assert page["empty_days"] == "2 days without attempts", page["empty_days"]
+    texts = page["label_texts"]
+    assert len(texts) == 42 and texts[0] == "Dec 10, 2026" and texts[1] == "Dec 11", texts[:2]
+    assert texts[22] == "Jan 1, 2027" and texts[23] == "Jan 2" and texts[21] == "Dec 31", texts[20:24]
+    # The empty days are drawn: a bar of their own, as wide as the others, labelled as they are.
+    assert [e["label"] for e in page["empty"]] == ["Dec 24", "Dec 25"], page["empty"]
+    widths = {round(b["w"], 1) for b in page["bars"] if b}
+    assert len(widths) == 1, widths
+    for e in page["empty"]:
+        assert e["bar"]["w"] in [b["w"] for b in page["bars"] if b] and e["bar"]["h"] > 0, e
+        assert page["chart"]["y"] <= e["bar"]["y"] <= page["chart"]["y"] + page["chart"]["h"], e
+    labels = sorted(page["labels"], key=lambda l: l["x"])
+    for a, b in zip(labels, labels[1:]):
+        assert a["x"] + a["w"] <= b["x"] + 0.5, ("labels overlap", a, b)
+    for label in labels:
+        assert label["y"] + label["h"] <= page["chart"]["y"] + page["chart"]["h"] + 0.5, ("label cut", label)
+    assert all(t.endswith(", 2027") or t.endswith(", 2026") or "," not in t for t in page["last_tried"]), page["last_tried"]
+assert wide["bars"][0]["w"] >= 8, wide["bars"][0]
+assert narrow["page"] <= 390, ("the page is wider than the screen", narrow["page"])
+print("history page over New Year: %d bars, the year on %s, empty days %s"
+      % (len(wide["label_texts"]), [t for t in wide["label_texts"] if "," in t],
+         [e["label"] for e in wide["empty"]]))
 PY

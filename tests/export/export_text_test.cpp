@@ -3,6 +3,7 @@
 // words and file names made valid UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "export/date_chart.h"
 #include "export/date_order.h"
+#include "export/history_dates.h"
 #include "export/page_text.h"
 #include "export/record_formatter.h"
 #include "export/text_append.h"
@@ -24,7 +26,7 @@ struct TimeCase {
   std::int32_t duration;
   std::int64_t seconds;
   const char* text;
-  const char* page = nullptr;  // the page's text, where it differs: days past 99 hours
+  const char* page = nullptr;  // the page's text, where it differs: days from 24 hours
 };
 
 constexpr std::int32_t kMostNegative = std::numeric_limits<std::int32_t>::min();
@@ -33,7 +35,9 @@ const TimeCase kTimeCases[] = {
     {"zero", 2, {0, 1, 0, 0, 0}, 0, 0, "00:00:00"},
     {"59 s", 3, {0, 1, 0, 0, 0}, 59, 59, "00:00:59"},
     {"one hour", 2, {0, 1, 0, 0, 0}, 3600, 3600, "01:00:00"},
-    {"359,999 s", 4, {0, 1, 0, 0, 0}, 359999, 359999, "99:59:59"},
+    {"a day less a second", 3, {0, 1, 0, 0, 0}, 86399, 86399, "23:59:59"},
+    {"a day", 3, {0, 1, 0, 0, 0}, 86400, 86400, "24:00:00", "1 day 00:00:00"},
+    {"359,999 s", 4, {0, 1, 0, 0, 0}, 359999, 359999, "99:59:59", "4 days 03:59:59"},
     {"360,000 s", 2, {0, 1, 0, 0, 0}, 360000, 360000, "100:00:00", "4 days 04:00:00"},
     {"Connect 145:57:16", 1, {0, 1, 145, 57, 16}, 0, 525436, "145:57:16", "6 days 01:57:16"},
     {"largest Connect clock", 1, {0, 1, 65535, 65535, 65535}, 0, 239923635, "66645:27:15",
@@ -93,56 +97,133 @@ TEST(ExportJson, StoredFieldsStandTogether) {
             "\"duration\": -7}, \"file\": \"t.dat\"}\n]\n");
 }
 
-std::vector<DateTotals> dates_of(const std::vector<std::pair<int, int>>& month_days) {
-  std::vector<DateTotals> dates;
-  for (auto [month, day] : month_days) {
-    DateTotals date;
-    date.month = month;
-    date.day = day;
-    date.totals.counts[2] = 1;
-    dates.push_back(date);
+using MonthDay = std::pair<int, int>;
+using FileDays = std::vector<MonthDay>;
+
+CallRecord busy_on(int month, int day, int node = 3) {
+  const Stamp stamp{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), 9, 0, 0};
+  CallRecord record = make_call(1, 2, node, stamp, stamp, 2);
+  record.count = 1;
+  return record;
+}
+
+// The span of pav.dat files that hold one attempt on each of their dates.
+DateSpan span_of_files(const std::vector<FileDays>& files) {
+  PageSums sums;
+  for (const FileDays& file : files) {
+    for (auto [month, day] : file) sums.add(busy_on(month, day));
+    sums.end_file();
   }
-  return dates;
+  return sums.span();
 }
 
-std::vector<std::string> texts_of(const std::vector<DateTotals>& dates) {
-  std::vector<std::string> texts;
-  for (const DateTotals& date : dates) texts.push_back(date_text(date.month, date.day));
-  return texts;
+// The days of the calendar from one to another (both included), each a
+// file of its own; leap_day keeps Feb 29 among them.
+std::vector<FileDays> daily_files(MonthDay from, MonthDay to, bool leap_day = false) {
+  std::vector<FileDays> files;
+  int day = calendar_day(from.first, from.second);
+  const int last = calendar_day(to.first, to.second);
+  for (;; day = (day + 1) % kCalendarDays) {
+    if (day != kLeapDay || leap_day) {
+      files.push_back({{calendar_date(day).month, calendar_date(day).day}});
+    }
+    if (day == last) break;
+  }
+  return files;
 }
 
-// Given month then day, as the sums hold them; the span starts after the
-// longest stretch without attempts, a tie going to calendar order.
-TEST(ExportDates, SpanStartsAfterTheLongestGap) {
-  struct Case {
-    std::vector<std::pair<int, int>> dates;
-    std::vector<std::string> order;
+std::vector<FileDays> without(std::vector<FileDays> files, const std::vector<MonthDay>& days) {
+  std::erase_if(files, [&](const FileDays& file) {
+    return std::find(days.begin(), days.end(), file.front()) != days.end();
+  });
+  return files;
+}
+
+std::vector<FileDays> with_stray(std::vector<FileDays> files, std::size_t at, MonthDay stray) {
+  files[at].push_back(stray);
+  return files;
+}
+
+std::string span_text(const DateSpan& span) {
+  if (span.days.empty()) return "";
+  return span.text(span.days.front().key, false) + " to " + span.text(span.days.back().key, false);
+}
+
+// The calendar follows the files, the oldest first: a later file whose
+// dates fall before those placed begins the next year, a stray date that
+// fits no order is counted, and every day of the span is a day of the
+// chart, with or without attempts.
+TEST(ExportDates, CalendarFollowsTheFiles) {
+  const struct {
+    const char* what;
+    std::vector<FileDays> files;
+    const char* span;
+    std::size_t days;
+    std::int64_t empty, unplaced;
+  } cases[] = {
+      {"365 daily files", daily_files({0, 1}, {11, 31}), "Jan 1 to Dec 31", 365, 0, 0},
+      {"a two-day outage", without(daily_files({0, 1}, {11, 31}), {{7, 10}, {7, 11}}),
+       "Jan 1 to Dec 31", 365, 2, 0},
+      {"an outage at the start of the year", without(daily_files({0, 1}, {11, 31}), {{0, 1}}),
+       "Jan 2 to Dec 31", 364, 0, 0},
+      {"over New Year", daily_files({11, 20}, {0, 10}), "Dec 20 to Jan 10", 22, 0, 0},
+      {"a leap year", daily_files({0, 1}, {11, 31}, true), "Jan 1 to Dec 31", 366, 0, 0},
+      {"two years", [] {
+         std::vector<FileDays> files = daily_files({0, 1}, {11, 31});
+         for (FileDays& file : daily_files({0, 1}, {11, 31})) files.push_back(file);
+         return files;
+       }(), "Jan 1 to Dec 31", 730, 0, 0},
+      {"one file over New Year", {{{0, 1}, {0, 3}, {11, 31}}}, "Dec 31 to Jan 3", 4, 1, 0},
+      {"one file in one year", {{{2, 5}, {5, 1}}}, "Mar 5 to Jun 1", 89, 87, 0},
+      {"one file, 183 days either way", {{{0, 1}, {6, 2}}}, "Jan 1 to Jul 2", 183, 181, 0},
+      {"one file on Feb 29", {{{1, 29}, {2, 1}}}, "Feb 29 to Mar 1", 2, 0, 0},
+      {"files that repeat the day before", {{{11, 31}}, {{11, 31}, {0, 1}}, {{0, 1}, {0, 2}}},
+       "Dec 31 to Jan 2", 3, 0, 0},
+      {"a log never rotated", {{{0, 1}}, {{0, 1}, {0, 2}}, {{0, 1}, {0, 2}, {0, 3}}},
+       "Jan 1 to Jan 3", 3, 0, 0},
+      {"a stray date from months back", with_stray(daily_files({5, 1}, {5, 30}), 9, {2, 2}),
+       "Mar 2 to Jun 30", 121, 90, 1},
+      {"a stray date within the span", with_stray(daily_files({0, 1}, {5, 30}), 150, {2, 2}),
+       "Jan 1 to Jun 30", 181, 0, 0},
   };
-  const Case cases[] = {
-      {{{0, 1}, {11, 31}}, {"Dec 31", "Jan 1"}},
-      {{{0, 1}, {0, 2}, {11, 30}, {11, 31}}, {"Dec 30", "Dec 31", "Jan 1", "Jan 2"}},
-      {{{2, 5}, {5, 1}}, {"Mar 5", "Jun 1"}},
-      {{{0, 1}, {6, 2}}, {"Jan 1", "Jul 2"}},  // 183 days either way
-      {{{0, 1}, {11, 31}, {12, 5}, {12, 9}}, {"Dec 31", "Jan 1", "??? 5", "??? 9"}},
-      {{{12, 3}}, {"??? 3"}},
-      {{{1, 29}, {2, 1}}, {"Feb 29", "Mar 1"}},
-      {{{0, 0}, {0, 1}}, {"Jan 0", "Jan 1"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(texts_of(in_span_order(dates_of(c.dates))), c.order);
+  for (const auto& c : cases) {
+    const DateSpan span = span_of_files(c.files);
+    EXPECT_EQ(span_text(span), c.span) << c.what;
+    EXPECT_EQ(span.days.size(), c.days) << c.what;
+    EXPECT_EQ(span.empty_days, c.empty) << c.what;
+    EXPECT_EQ(span.unplaced, c.unplaced) << c.what;
+  }
 }
 
-std::vector<std::pair<int, int>> whole_year() {
-  std::vector<std::pair<int, int>> days;
-  for (int d = 0; d < kCalendarDays; ++d) days.emplace_back(calendar_date(d).month, calendar_date(d).day);
-  return days;
+// A history's days have calendar years: Feb 29 only in a leap year, and the
+// year named where the span crosses one.
+TEST(ExportDates, HistoryDaysHaveCalendarYears) {
+  PageSums sums(true);
+  sums.add_dated(busy_on(1, 28), day_key(2027, calendar_day(1, 28)));
+  sums.add_dated(busy_on(2, 1), day_key(2027, calendar_day(2, 1)));
+  DateSpan span = sums.span();
+  EXPECT_EQ(span.days.size(), 2u);
+  EXPECT_FALSE(span.crosses_year());
+  sums.add_dated(busy_on(1, 29), day_key(2028, calendar_day(1, 29)));
+  span = sums.span();
+  EXPECT_EQ(span.days.size(), 366u + 1);  // Feb 28, 2027 to Feb 29, 2028
+  EXPECT_TRUE(span.crosses_year());
+  EXPECT_EQ(span.text(span.days.back().key, true), "Feb 29, 2028");
 }
 
-TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
-  const std::vector<std::pair<int, int>> year_days = whole_year();
-  const std::vector<std::pair<int, int>> sixty(year_days.begin(), year_days.begin() + 60);
-  EXPECT_EQ(chart_bars(in_span_order(dates_of(sixty))).size(), 60u);
+std::vector<FileDays> one_file(const std::vector<MonthDay>& days) { return {days}; }
 
-  const std::vector<ChartBar> year = chart_bars(in_span_order(dates_of(year_days)));
+TEST(ExportChart, OneBarPerDayUpToSixtyThenOnePerWeek) {
+  std::vector<FileDays> year_files = daily_files({0, 1}, {11, 31}, true);
+  const std::vector<FileDays> sixty(year_files.begin(), year_files.begin() + 60);
+  EXPECT_EQ(chart_bars(span_of_files(sixty)).size(), 60u);
+  // Two dates, 59 days apart: 60 bars, the days between empty.
+  const std::vector<ChartBar> apart = chart_bars(span_of_files(one_file({{0, 1}, {1, 29}})));
+  ASSERT_EQ(apart.size(), 60u);
+  EXPECT_EQ(apart[1].label, "Jan 2");
+  EXPECT_EQ(apart[1].totals.attempts(), 0);
+
+  const std::vector<ChartBar> year = chart_bars(span_of_files(year_files));
   ASSERT_EQ(year.size(), 53u);
   EXPECT_EQ(year.front().label, "Jan 1");
   EXPECT_EQ(year.front().range, "Jan 1 to Jan 7");
@@ -152,14 +233,13 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   EXPECT_EQ(year.back().range, "Dec 30 to Dec 31 (2 days)");
   EXPECT_EQ(year.back().totals.attempts(), 2);
 
-  // 61 dates over New Year, some weeks empty, and the unnamed month last.
-  std::vector<std::pair<int, int>> winter;
+  // 61 dates over New Year, some weeks empty, and the unknown dates last.
+  FileDays winter;
   for (int day = 1; day <= 31; ++day) winter.emplace_back(11, day);
   for (int day = 1; day <= 28; ++day) winter.emplace_back(1, day);
   winter.emplace_back(12, 1);
   winter.emplace_back(12, 2);
-  std::sort(winter.begin(), winter.end());
-  const std::vector<ChartBar> bars = chart_bars(in_span_order(dates_of(winter)));
+  const std::vector<ChartBar> bars = chart_bars(span_of_files(one_file(winter)));
   std::vector<std::string> labels;
   std::int64_t attempts = 0;
   for (const ChartBar& bar : bars) {
@@ -168,12 +248,90 @@ TEST(ExportChart, OneBarPerDateUpToSixtyThenOnePerWeek) {
   }
   EXPECT_EQ(labels, (std::vector<std::string>{"Dec 1", "Dec 8", "Dec 15", "Dec 22", "Dec 29",
                                               "Jan 5", "Jan 12", "Jan 19", "Jan 26", "Feb 2",
-                                              "Feb 9", "Feb 16", "Feb 23, 6 days", "???"}));
+                                              "Feb 9", "Feb 16", "Feb 23, 6 days",
+                                              "unknown date"}));
   EXPECT_EQ(bars[4].range, "Dec 29 to Jan 4");
   // The span ends on Feb 28: its last week is cut there.
   EXPECT_EQ(bars[12].range, "Feb 23 to Feb 28 (6 days)");
   EXPECT_EQ(bars[5].totals.attempts(), 0);
   EXPECT_EQ(attempts, 61);
+}
+
+// A history's bars over New Year name the year on the first bar and on the
+// first of the new year, and every range names it.
+TEST(ExportChart, HistoryLabelsNameTheYearWhereItChanges) {
+  PageSums sums(true);
+  sums.add_dated(busy_on(11, 30), day_key(2026, calendar_day(11, 30)));
+  sums.add_dated(busy_on(0, 2), day_key(2027, calendar_day(0, 2)));
+  const std::vector<ChartBar> bars = chart_bars(sums.span());
+  std::vector<std::string> labels, ranges;
+  for (const ChartBar& bar : bars) {
+    labels.push_back(bar.label);
+    ranges.push_back(bar.range);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Dec 30, 2026", "Dec 31", "Jan 1, 2027", "Jan 2"}));
+  EXPECT_EQ(ranges.front(), "Dec 30, 2026");
+  EXPECT_EQ(ranges.back(), "Jan 2, 2027");
+}
+
+// The page of files over New Year: its title names the span, the heading
+// counts the day without attempts, which the chart draws as an empty bar,
+// the unknown date reads as words, and each node never connected says when
+// it was last tried.
+TEST(ExportPage, NamesItsSpanAndEveryDayOfIt) {
+  RecordFormatter page(ExportFormat::kHtml, {"a.dat", "b.dat"}, {"a.dat", "b.dat"});
+  std::string html;
+  page.begin(html);
+  page.add(busy_on(11, 30, 7), 0, html);
+  page.add(busy_on(12, 4, 8), 0, html);
+  page.add(busy_on(0, 1, 7), 1, html);
+  page.finish(html);
+  for (const char* part : {
+           "<title>Outbound call attempts, Dec 30 to Jan 1</title>",
+           "<h1>Outbound call attempts, Dec 30 to Jan 1</h1>",
+           "<strong id=\"dates\">Dec 30 to Jan 1 and an unknown date</strong>",
+           "<span id=\"empty-days\">1 day without attempts</span>",
+           "<title>Dec 31: no attempts</title>",
+           "<title>unknown date, Busy: 1 of 1 attempt</title>",
+           ">unknown date</text>",
+           "<th>Last tried</th>",
+           "<td data-field=\"address\">1:2/7</td>",
+           "<td data-field=\"last-tried\">Jan 1</td>",
+           "<td data-field=\"last-tried\">unknown date</td>",
+       }) {
+    EXPECT_NE(html.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(html.find("???"), std::string::npos);
+}
+
+// A record takes the year that puts its month and day on or before its
+// file's date, no more than a year before; a day the month lacks in that
+// year is an unknown date.
+TEST(ExportHistoryDates, RecordsTakeTheYearOnOrBeforeTheFile) {
+  const struct {
+    int month, day;
+    const char* file;
+    const char* date;  // empty for an unknown date
+  } cases[] = {
+      {0, 1, "2027-01-01", "2027-01-01"},   {11, 31, "2027-01-01", "2026-12-31"},
+      {0, 2, "2027-01-01", "2026-01-02"},   {5, 15, "2027-06-14", "2026-06-15"},
+      {5, 14, "2027-06-14", "2027-06-14"},  {1, 29, "2028-03-01", "2028-02-29"},
+      {1, 29, "2027-03-01", ""},            {1, 29, "2028-02-28", ""},
+      {3, 31, "2027-05-01", ""},            {0, 0, "2027-05-01", ""},
+      {12, 5, "2027-05-01", ""},
+  };
+  for (const auto& c : cases) {
+    const std::optional<IsoDate> file = parse_iso_date(c.file);
+    ASSERT_TRUE(file) << c.file;
+    const std::optional<IsoDate> date = record_date(c.month, c.day, *file);
+    EXPECT_EQ(date ? iso_text(*date) : "", c.date) << c.month << " " << c.day << " " << c.file;
+    EXPECT_EQ(record_year(c.month, c.day, *file), date ? date->year : file->year);
+  }
+  for (const char* bad : {"2027-02-29", "2027-13-01", "2027-00-10", "2027-1-1", "27-01-01",
+                          "2027-01-01x", "2027/01/01", "0000-01-01", ""}) {
+    EXPECT_FALSE(parse_iso_date(bad)) << bad;
+  }
+  EXPECT_TRUE(parse_iso_date("2028-02-29"));
 }
 
 // A node's sums stay exact past 2^32 attempts, and the nodes rank by
@@ -205,7 +363,8 @@ TEST(ExportNodes, SumsPastTwoToThe32AndRanking) {
   EXPECT_EQ(sums.ranked_nodes(3, false).shown[2].address, "1:2/5");
 }
 
-// The page's heading names the dates of no known month or day in words.
+// The page's heading names the dates of no known month or day (one the
+// month does not have) in words.
 TEST(ExportDates, HeadingReadsUnknownDatesAsText) {
   const struct {
     std::vector<std::pair<int, int>> month_days;
@@ -214,8 +373,9 @@ TEST(ExportDates, HeadingReadsUnknownDatesAsText) {
       {{{0, 5}, {12, 0}}, "Jan 5 and an unknown date"},
       {{{12, 3}}, "an unknown date"},
       {{{12, 0}, {12, 7}}, "2 unknown dates"},
-      {{{0, 0}, {2, 3}}, "an unknown day of Jan to Mar 3"},
-      {{{1, 30}, {12, 1}}, "an unknown day of Feb and an unknown date"},
+      {{{0, 0}, {2, 3}}, "Mar 3 and an unknown date"},
+      {{{1, 30}, {12, 1}}, "2 unknown dates"},
+      {{{3, 31}, {1, 29}}, "Feb 29 and an unknown date"},
   };
   for (const auto& c : cases) {
     std::vector<CallRecord> records;

@@ -2,8 +2,9 @@
 # The README's recipes for a month of history, read from the README itself
 # and run as written: the nightly run in a folder per day, for two days, the
 # second without outbound attempts, then the month's page, which must count
-# each attempt of the first day once; and the month loaded into SQLite, whose
-# query must give the Connect share per node and month that the CSV gives.
+# each attempt of the first day once; and the month added to a history
+# twice, whose query must give the Connect share per node and month (with
+# the year) that the CSV gives.
 # Usage: recipes_test.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(realpath "$1") source_dir=$(realpath "$2")
@@ -53,19 +54,24 @@ grep -q '<span id="attempts">11 attempts</span>' "$work/december.html" ||
 command -v sqlite3 >/dev/null || {
   [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
   echo "SKIPPED: the SQLite recipe needs sqlite3 (Debian package sqlite3)"; exit 77; }
-mapfile -t database < <(grep -E '^    (sqlite3|pav-export .*\| *sqlite3)' "$readme" | sed 's/^    //')
-((${#database[@]} == 3)) || fail "the README's SQLite recipe is not three lines: ${database[*]}"
-for line in "${database[@]:0:2}"; do
-  (cd "$work" && bash -c "$line") || fail "failed: $line"
+mapfile -t database < <(grep -E '^    (sqlite3|pav-export --into)' "$readme" | sed 's/^    //')
+((${#database[@]} == 2)) || fail "the README's SQLite recipe is not two lines: ${database[*]}"
+# Run twice: the second adds nothing.
+for _ in 1 2; do
+  (cd "$work" && bash -c "${database[0]}") 2>>"$work/into.err" || fail "failed: ${database[0]}"
 done
-(cd "$work" && bash -c "${database[2]}") >"$work/query.txt" || fail "failed: ${database[2]}"
+grep -q 'of archive/2026-12-01/pav.dat new; 0 already there$' "$work/into.err" &&
+  grep -q ': 0 of .* already there$' "$work/into.err" || fail "the adds said: $(cat "$work/into.err")"
+(cd "$work" && bash -c "${database[1]}") >"$work/query.txt" || fail "failed: ${database[1]}"
 (cd "$work" && pav-export archive/2026-12-*/pav.dat) >"$work/month.csv"
-python3 -I - "$work/month.csv" "$work/query.txt" <<'PY'
+year=$(/bin/date -r "$work/archive/2026-12-01/pav.dat" +%Y)  # not the test's date on PATH
+python3 -I - "$work/month.csv" "$work/query.txt" "$year" <<'PY'
 import csv, sys
 from collections import defaultdict
+months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 attempts, connects = defaultdict(int), defaultdict(int)
 for row in csv.DictReader(open(sys.argv[1], newline="")):
-    key = (row["address"], row["month"])
+    key = (row["address"], "%s-%02d" % (sys.argv[3], months.index(row["month"]) + 1))
     attempts[key] += int(row["count"])
     connects[key] += int(row["count"]) if row["result"] == "1" else 0
 expected = sorted("%s|%s|%d|%s" % (a, m, n, round(100.0 * connects[a, m] / n, 2))

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# pav-export's history database, run as a user runs it: a year of daily
+# files added twice gives the same counts; an add killed at random moments
+# leaves the database whole with the counts of before or after; the history
+# read back in every format and for a span; and each bad database or date
+# told in one line naming the file, status 1, the database unchanged.
+# Usage: history_test.sh BIN_DIR SOURCE_DIR
+set -euo pipefail
+bin=$(realpath "$1") source_dir=$(realpath "$2")
+export=$bin/pav-export
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+command -v sqlite3 >/dev/null || {
+  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
+  echo "SKIPPED: the checks of the database need sqlite3 (Debian package sqlite3)"; exit 77; }
+if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
+  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
+fi
+archive() { python3 -I "$source_dir/tests/export/make_daily_archive.py" "$@"; }
+count() { sqlite3 "$1" 'SELECT count(*) FROM attempts'; }
+
+# A year of daily files, one day of the week also holding a record of the
+# day before: 365 * 8 + 52 records.
+archive archive 2027-01-01 365 8
+"$export" --into=history.db archive/*/pav.dat 2>add.err || fail "the first add failed: $(cat add.err)"
+(($(wc -l <add.err) == 365)) || fail "not one line per file: $(wc -l <add.err)"
+[[ $(head -1 add.err) == "pav-export: history.db: 8 of 8 records of archive/2027-01-01/pav.dat new; 0 already there" ]] ||
+  fail "the first line reads: $(head -1 add.err)"
+[[ $(count history.db) == 2972 ]] || fail "the year holds $(count history.db) records"
+[[ $(sqlite3 history.db 'SELECT min(date), max(date), count(DISTINCT date) FROM attempts') == "2027-01-01|2027-12-31|365" ]] ||
+  fail "the dates are $(sqlite3 history.db 'SELECT min(date), max(date), count(DISTINCT date) FROM attempts')"
+# Again: nothing new, every record already there.
+"$export" --into=history.db archive/*/pav.dat 2>again.err || fail "the second add failed"
+[[ $(count history.db) == 2972 ]] || fail "the second add changed the count to $(count history.db)"
+grep -q '^pav-export: history.db: 0 of 9 records of archive/2027-01-07/pav.dat new; 9 already there$' again.err ||
+  fail "the second add says: $(sed -n 7p again.err)"
+[[ $(grep -c ' 0 of ' again.err) == 365 ]] || fail "some file of the second add had new records"
+[[ $(sqlite3 history.db 'SELECT count(*), sum(new) FROM files') == "730|2972" ]] ||
+  fail "the files table holds $(sqlite3 history.db 'SELECT count(*), sum(new) FROM files')"
+
+# The year of a record: on or before its file's date, at most a year
+# before. Dec 31 in a file of Jan 1 is of the year before; the same bytes
+# under a later year are new; Feb 29 of no leap year is an unknown date.
+cp history.db years.db
+archive next 2027-12-26 7 1  # the seventh day, Jan 1, also holds Dec 31
+"$export" --into=years.db next/2028-01-01/pav.dat 2>/dev/null
+[[ $(sqlite3 years.db "SELECT group_concat(date) FROM (SELECT date FROM attempts WHERE file = 731 ORDER BY date)") == "2027-12-31,2028-01-01" ]] ||
+  fail "the file of Jan 1, 2028 gave: $(sqlite3 years.db 'SELECT date FROM attempts WHERE file = 731')"
+"$export" --into=years.db --date=2028-01-05 archive/2027-01-05/pav.dat 2>years.err
+grep -q ': 8 of 8 records of archive/2027-01-05/pav.dat new;' years.err || fail "a later year: $(cat years.err)"
+archive leap 2028-02-29 1 1
+"$export" --into=years.db --date=2029-03-01 leap/2028-02-29/pav.dat 2>/dev/null
+[[ $(sqlite3 years.db "SELECT count(*) FROM attempts WHERE date IS NULL AND month = 'Feb' AND day = 29") == 1 ]] ||
+  fail "Feb 29 of 2028 in a file of 2029 was dated"
+
+# An add killed at random moments: the database whole, with the count of
+# before or of after.
+archive second 2028-01-01 366 40
+before=$(count history.db)
+start=$(date +%s%N)
+cp history.db timed.db
+"$export" --into=timed.db second/*/pav.dat 2>/dev/null
+took=$((($(date +%s%N) - start) / 1000)) after=$(count timed.db)
+for run in 1 2 3 4 5 6; do
+  cp history.db killed.db
+  "$export" --into=killed.db second/*/pav.dat 2>/dev/null &
+  sleep "$(python3 -c "import random; print(random.uniform(0, 0.9 * $took) / 1e6)")"
+  kill -9 $! 2>/dev/null || true
+  wait $! 2>/dev/null || true
+  [[ $(sqlite3 killed.db 'PRAGMA integrity_check') == ok ]] || fail "run $run: the database is damaged"
+  n=$(count killed.db)
+  [[ $n == "$before" || $n == "$after" ]] || fail "run $run: $n records, neither $before nor $after"
+  echo "killed run $run: $n records"
+done
+
+# Read back in every format: the rows gain their date before the file.
+"$export" history.db >history.csv
+[[ $(head -1 history.csv) == $'address,zone,net,node,month,day,outcome,result,count,seconds,time,date,file\r' ]] ||
+  fail "the CSV header is $(head -1 history.csv)"
+(($(wc -l <history.csv) == 2973)) || fail "the CSV has $(wc -l <history.csv) lines"
+grep -q ',2027-01-06,archive/2027-01-07/pav.dat'$'\r''$' history.csv || fail "no record of the day before dated so"
+"$export" --format=json history.db | python3 -I -c '
+import json, sys
+rows = json.load(sys.stdin)
+assert len(rows) == 2972 and list(rows[0])[-2:] == ["date", "file"], (len(rows), list(rows[0]))
+assert rows[0]["date"] == "2027-01-01" and rows[-1]["date"] == "2027-12-31", (rows[0], rows[-1])'
+"$export" --format=jsonl --from=2027-03-01 --to=2027-03-31 history.db >march.jsonl
+python3 -I - march.jsonl <<'PY'
+import json, sys
+dates = [json.loads(line)["date"] for line in open(sys.argv[1])]
+assert len(dates) == 31 * 8 + 5 and min(dates) == "2027-03-01" and max(dates) == "2027-03-31", (len(dates), min(dates), max(dates))
+PY
+"$export" --to=2027-01-01 history.db | tail -n +2 | cut -d, -f12 | sort -u | grep -qx 2027-01-01 ||
+  fail "--to alone"
+"$export" -o year.html history.db
+grep -q '<title>Outbound call attempts, Jan 1 to Dec 31, 2027</title>' year.html || fail "the page's title: $(grep -o '<title>[^<]*' year.html)"
+grep -q 'id="empty-days">0 days without attempts' year.html || fail "the page counts empty days"
+"$export" -o winter.html --from=2027-12-20 years.db
+grep -q '<h1>Outbound call attempts, Dec 20, 2027 to Jan 5, 2028</h1>' winter.html ||
+  fail "the page over New Year: $(grep -o '<h1>[^<]*' winter.html)"
+
+# Bad databases and dates: one line naming the file and the fault, status
+# 1, the database as it was, no journal left.
+sqlite3 other.db 'CREATE TABLE notes (text TEXT)'
+cp history.db damaged.db
+truncate -s 150000 damaged.db
+cp history.db locked.db
+cp history.db readonly.db
+cp archive/2027-01-01/pav.dat some.dat
+run_as=()
+run_bad() {  # database, expected fault, the command's arguments
+  local db=$1 fault=$2
+  shift 2
+  local status=0
+  "${run_as[@]}" "$export" "$@" 2>bad.err >/dev/null || status=$?
+  ((status == 1)) || fail "$*: status $status: $(cat bad.err)"
+  [[ $(cat bad.err) == "pav-export: $db: $fault" ]] || fail "$*: says: $(cat bad.err)"
+}
+check_bad() {  # the same, and the database is as it was
+  local sum
+  sum=$(sha256sum "$1")
+  run_bad "$@"
+  [[ $(sha256sum "$1") == "$sum" && ! -e $1-journal ]] || fail "${*:3}: changed $1"
+}
+check_bad other.db "not a pav history database" --into=other.db some.dat
+check_bad other.db "not a pav history database" other.db
+check_bad some.dat "not a pav history database (not an SQLite database)" --into=some.dat some.dat
+check_bad damaged.db "the database is damaged (database disk image is malformed)" --into=damaged.db second/2028-01-0[1-3]/pav.dat
+check_bad damaged.db "the database is damaged (database disk image is malformed)" damaged.db
+check_bad history.db "--date=2027-02-29 is no date (give YYYY-MM-DD)" --into=history.db --date=2027-02-29 some.dat
+check_bad history.db "--from=2027-1-1 is no date (give YYYY-MM-DD)" --from=2027-1-1 history.db
+sum=$(sha256sum locked.db)
+(echo 'BEGIN IMMEDIATE; INSERT INTO files VALUES (9999, "x", "2027-01-01", "", 0, 0);'; sleep 4; echo 'ROLLBACK;') |
+  sqlite3 locked.db &
+sleep 0.5
+run_bad locked.db "the database is locked: another process is writing it" --into=locked.db some.dat
+wait
+[[ $(sha256sum locked.db) == "$sum" && $(count locked.db) == 2972 ]] || fail "the locked database changed"
+chmod 444 readonly.db
+# Root may write any file: the read-only case runs as nobody.
+if [[ $(id -u) == 0 ]]; then
+  chmod 755 "$work"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null ||
+    fail "setpriv cannot run as nobody"
+  chmod 644 some.dat
+  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+check_bad readonly.db "the database is read-only" --into=readonly.db some.dat
+echo "the history database: added twice, killed, read back, and refused bad input"

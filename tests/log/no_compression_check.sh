@@ -4,7 +4,9 @@
 # input, rather than reading its bytes as text: the open error line with
 # ENOTSUP on standard output, the pipe that reads it on standard error,
 # status 3, and the earlier files untouched. A plain log is read as ever, and
-# --help says which formats are refused.
+# --help says which formats are refused. The same build has no SQLite:
+# pav-export's history options are a usage error and a history given as an
+# input is refused by name, with nothing written.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -62,5 +64,28 @@ for entry in "gzip:gzip -c -n:gzip -dc" "xz:xz -c:xz -dc" "zstd:zstd -c -q:zstd 
     done
   done
 done
+# pav-export without SQLite: the history options are a usage error (status
+# 2), a history as input is refused (status 1), and neither writes a file.
+export=$root/build/no-compression/pav-export
+rm -f pav.dat PAV.DLY
+"$pav" -l sample.log >/dev/null
+no_history='pav-export: this pav-export was built without SQLite: it keeps and reads no histories'
+for options in "--into=history.db" "--date=2027-01-01 --into=history.db" "--from=2027-01-01" "--to=2027-01-01"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$export" $options -o out.csv pav.dat >out 2>err || status=$?
+  ((status == 2)) || fail "pav-export $options: status $status"
+  [[ $(head -n 1 err) == "$no_history" ]] || { fail "pav-export $options: standard error"; head -n 2 err; }
+  [[ ! -e history.db && ! -e out.csv ]] || fail "pav-export $options wrote a file"
+done
+printf 'SQLite format 3\0' >history.db
+head -c 84 /dev/zero >>history.db
+status=0
+"$export" -o out.csv history.db >out 2>err || status=$?
+((status == 1)) || fail "pav-export of a history: status $status"
+grep -qx 'pav-export: history.db: a history, which this pav-export (built without SQLite) cannot read' err ||
+  { fail "pav-export of a history: standard error"; cat err; }
+[[ ! -e out.csv ]] || fail "pav-export of a history wrote a file"
+
 ((failures == 0)) || exit 1
-echo "the build without compression libraries refuses every compressed format"
+echo "the build without compression libraries refuses every compressed format, and pav-export without SQLite every history"

@@ -200,6 +200,25 @@ run_compressed() {
   done
 }
 
+# run_history FOLDER EXPORT [LAUNCHER...]: EXPORT adds the pav.dat of the
+# whole gzip'd log's run to a new history twice (the second time nothing is
+# new), then reads the history back as CSV: what each call says and its
+# status. The database's own bytes are left out of the comparison.
+run_history() {
+  local folder=$1 export=$2 call
+  shift 2
+  mkdir -p "$folder/history"
+  cp "$folder/sample.log.gz/pav.dat" "$folder/history/pav.dat"
+  for call in 1 2; do
+    (cd "$folder/history" && status=0 &&
+      { "$@" "$export" --into=history.db --date=2027-01-01 pav.dat >"into-$call.stdout" \
+          2>"into-$call.stderr" || status=$?; } && echo "$status" >"into-$call.status")
+  done
+  (cd "$folder/history" && status=0 &&
+    { "$@" "$export" history.db >read.csv 2>read.stderr || status=$?; } &&
+    echo "$status" >read.status && rm -f history.db)
+}
+
 first_listing=
 for arch in "${architectures[@]}"; do
   deb=$outdir/pav_${version}_$arch.deb
@@ -229,6 +248,7 @@ $(diff <(echo "$first_listing") <(echo "$listing"))"
   said=$("${run[@]}" "$unpacked/usr/bin/pav" --version 2>&1) || true
   [[ $said == "pav (Tallimor) $version" ]] || fail "the packaged pav for $arch says: $said"
   run_compressed "$work/runs/$arch" "$unpacked/usr/bin/pav" "${run[@]}"
+  run_history "$work/runs/$arch" "$unpacked/usr/bin/pav-export" "${run[@]}"
   # Each library the programs link is named with the version they need, as
   # its symbols file tells dpkg-shlibdeps.
   unversioned=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' | grep -v '(' || true)
@@ -238,6 +258,11 @@ done
 # Every board's packaged pav reads each format as this machine's does; this
 # machine's reads the whole logs (status 0) and fails on the cut ones (3).
 if [[ " ${architectures[*]} " == *" $native "* ]]; then
+  history=$work/runs/$native/history
+  [[ $(cat "$history"/{into-1,into-2,read}.status) == $'0\n0\n0' ]] ||
+    fail "the $native package's pav-export keeps no history: $(cat "$history"/*.stderr)"
+  grep -q ' 0 of .* new' "$history/into-2.stderr" ||
+    fail "the $native package's pav-export adds a history twice: $(cat "$history/into-2.stderr")"
   for log in "$work"/compressed/*; do
     expected=0
     [[ $(basename "$log") != *-cut.* ]] || expected=3
@@ -252,6 +277,7 @@ if [[ " ${architectures[*]} " == *" $native "* ]]; then
 $(head -n 20 "$work/$arch.diff")"
   done
   echo "compressed logs: each package's pav gives the $native package's outputs on" \
-    "$(find "$work/compressed" -type f | wc -l) logs (gzip, xz, zstd; whole and cut)"
+    "$(find "$work/compressed" -type f | wc -l) logs (gzip, xz, zstd; whole and cut)," \
+    "and its pav-export the same history"
 fi
 echo "packages for ${architectures[*]} built in $built s, checked in $((SECONDS - started - built)) s"

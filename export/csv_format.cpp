@@ -4,10 +4,13 @@
 #include "common/month_names.h"
 #include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/node_columns.h"
 #include "export/text_append.h"
 
-std::string_view csv_header() {
-  return "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
+std::string csv_header() {
+  std::string header = "address,zone,net,node,month,day,outcome,result,count,seconds,time,file";
+  for (const char* column : kNodeColumns) header += std::string(",") + column;
+  return header + "\r\n";
 }
 
 std::string csv_field(std::string_view text) {
@@ -20,7 +23,8 @@ std::string csv_field(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file) {
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
+                    const NodeEntry* entry) {
   // No field of a record can hold a comma, a quote or a line end.
   append_address(csv, record.zone, record.net, record.node);
   for (const std::int16_t number : {record.zone, record.net, record.node}) {
@@ -45,5 +49,6 @@ void append_csv_row(std::string& csv, const CallRecord& record, std::string_view
   if (has_time) append_time_text(csv, seconds);
   csv += ',';
   csv += file;
+  append_csv_node_fields(csv, entry);
   csv += "\r\n";
 }

@@ -5,13 +5,16 @@
 #include <string_view>
 
 #include "calls/call_record.h"
+#include "export/nodelist.h"
 
 // The header row with its line end.
-std::string_view csv_header();
+std::string csv_header();
 
 // Appends the row of one checked record, with its line end; file is the
-// last field, as csv_field writes it.
-void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file);
+// record's file, as csv_field writes it, and the node's entry (nullptr when
+// no nodelist was read) gives the columns after it.
+void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
+                    const NodeEntry* entry);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

@@ -11,6 +11,7 @@
 
 #include "export/dat_input.h"
 #include "export/export_options.h"
+#include "export/node_names.h"
 #include "export/output_target.h"
 #include "export/repeat_check.h"
 
@@ -34,9 +35,11 @@ const std::string* input_that_is_the_output(FileSystem& files, const ExportOptio
                                          ? files.standard_output_status()
                                          : files.status(options.output.c_str());
   if (!output || !output->regular) return nullptr;
-  for (const std::string& input : options.inputs) {
-    const std::optional<FileStatus> file = regular_file_at(files, input);
-    if (file && file->device == output->device && file->inode == output->inode) return &input;
+  for (const std::vector<std::string>* names : {&options.inputs, &options.nodelists}) {
+    for (const std::string& input : *names) {
+      const std::optional<FileStatus> file = regular_file_at(files, input);
+      if (file && file->device == output->device && file->inode == output->inode) return &input;
+    }
   }
   return nullptr;
 }
@@ -77,22 +80,26 @@ std::size_t records_to_remember(FileSystem& files, const std::vector<std::string
 }
 
 // Formats every record of every input into the target, each record that
-// repeats an earlier input left out and told of in warnings.
+// repeats an earlier input left out and told of in warnings; named, when
+// nodelists were read, names the nodes.
 std::optional<ExportError> export_records(FileSystem& files, const ExportOptions& options,
-                                          OutputTarget& target,
-                                          std::vector<std::string>& warnings) {
+                                          OutputTarget& target, std::vector<std::string>& warnings,
+                                          NamedNodes* named) {
   std::vector<std::string> names;
   for (const std::string& input : options.inputs) {
     names.push_back(input_display_name(input.c_str()));
   }
-  RecordFormatter formatter(options.format, options.inputs, names);
+  RecordFormatter formatter(options.format, options.inputs, names,
+                            named == nullptr ? nullptr : &named->directory);
   RepeatCheck repeats;
   repeats.reserve(records_to_remember(files, options.inputs));
   std::string text;
   formatter.begin(text);
   for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
+    MemoryFileSystem memory;
+    FileSystem& source = second_reading(files, named, input, options.inputs[input], memory);
     DatReader reader;
-    if (std::optional<ExportError> error = reader.open(files, options.inputs[input].c_str())) {
+    if (std::optional<ExportError> error = reader.open(source, options.inputs[input].c_str())) {
       return error;
     }
     // The last input's records are only looked up: no later input can repeat them.
@@ -123,15 +130,24 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
   return target.commit();
 }
 
-// The run once the command line is read: the checks, then the export; the
-// warnings of repeated records are gathered on the way. A failed allocation
-// unwinds through here, so the target's temporary file is removed.
+// The run once the command line is read: the checks and the nodelists,
+// then the export; the warnings of nodelists and repeated records are
+// gathered on the way. A failed allocation unwinds through here, so the
+// target's temporary file is removed.
 std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options,
                                       std::vector<std::string>& warnings) {
   if (std::optional<ExportError> error = check_ahead(files, options.inputs)) return error;
+  std::optional<NamedNodes> named;
+  if (!options.nodelists.empty()) {
+    named.emplace();
+    if (std::optional<ExportError> error =
+            name_the_nodes(files, options.inputs, options.nodelists, *named, warnings)) {
+      return error;
+    }
+  }
   OutputTarget target(files);
   if (std::optional<ExportError> error = target.open(options.output)) return error;
-  return export_records(files, options, target, warnings);
+  return export_records(files, options, target, warnings, named ? &*named : nullptr);
 }
 
 // The run on the options read: the check that no input is the output, then

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [DATFILE...]\n"
+    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--nodelist=LIST]...\n"
+    "                  [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
     "standard output. Rows follow the files in the order given and name their\n"
@@ -27,8 +28,21 @@ constexpr char kUsage[] =
     "                       standard output\n"
     "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
     "                       replaced only when complete\n"
+    "      --nodelist=LIST  name each node by the network's nodelist LIST\n"
+    "                       (NODELIST.nnn); may be given once per network, an\n"
+    "                       earlier LIST's entry winning for the same address\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n";
+
+// The value getopt gives --nodelist, which has no letter.
+constexpr int kNodelistOption = 256;
+
+bool reads_standard_input(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name == "-") return true;
+  }
+  return false;
+}
 
 ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status, {}}; }
 
@@ -86,7 +100,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   static const option kLongOptions[] = {
       {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
       {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+      {"nodelist", required_argument, nullptr, kNodelistOption}, {nullptr, 0, nullptr, 0},
   };
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
@@ -104,6 +118,10 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         if (*optarg == '\0') return usage_error("the output file needs a name");
         parsed.options.output = optarg;
         break;
+      case kNodelistOption:
+        if (*optarg == '\0') return usage_error("the nodelist needs a name");
+        parsed.options.nodelists.emplace_back(optarg);
+        break;
       case 'h':
         std::fputs(kUsage, stdout);
         return ends_with_status(kExitDone);
@@ -119,6 +137,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   }
   for (int i = optind; i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
   if (parsed.options.inputs.empty()) parsed.options.inputs.emplace_back("pav.dat");
+  if (reads_standard_input(parsed.options.inputs) && reads_standard_input(parsed.options.nodelists)) {
+    return usage_error("standard input cannot be both a nodelist and a DATFILE");
+  }
   const std::string& output = parsed.options.output;
   // Standard output, a device or a pipe takes CSV unless told otherwise; a
   // file's extension names its format.

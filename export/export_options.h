@@ -12,6 +12,7 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kCsv;
   std::string output;               // empty or "-" for standard output
   std::vector<std::string> inputs;  // in the order given; pav.dat when none
+  std::vector<std::string> nodelists;  // in the order given, the first one first
 };
 
 // What the command line asks for: a run with options, or an end right away

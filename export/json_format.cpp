@@ -6,6 +6,7 @@
 #include "common/month_names.h"
 #include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/node_columns.h"
 #include "export/text_append.h"
 
 namespace {
@@ -44,7 +45,8 @@ std::string json_string(std::string_view text) {
   return quoted + "\"";
 }
 
-void append_json_object(std::string& json, const CallRecord& record, std::string_view file) {
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
+                        const NodeEntry* entry) {
   // The names of months and outcomes and the address need no escapes.
   json += "{\"address\": \"";
   append_address(json, record.zone, record.net, record.node);
@@ -74,5 +76,6 @@ void append_json_object(std::string& json, const CallRecord& record, std::string
   append_field(json, ", \"duration\": ", record.duration);
   json += "}, \"file\": ";
   json += file;
+  append_json_node_fields(json, entry);
   json += '}';
 }

@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "calls/call_record.h"
+#include "export/nodelist.h"
 
 // Appends the object of one checked record on one line, without a separator
 // or line end. The stored clocks and duration stand under "stored" as the
-// record holds them; file, a JSON string (json_string), is the last field.
-void append_json_object(std::string& json, const CallRecord& record, std::string_view file);
+// record holds them; file, a JSON string (json_string), is the record's
+// file, and the node's entry (nullptr when no nodelist was read) gives the
+// fields after it.
+void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
+                        const NodeEntry* entry);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

@@ -20,8 +20,8 @@ std::string file_field(ExportFormat format, const std::string& input) {
 }  // namespace
 
 RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                                 std::vector<std::string> sources)
-    : format_(format), sources_(std::move(sources)) {
+                                 std::vector<std::string> sources, const NodeDirectory* nodes)
+    : format_(format), sources_(std::move(sources)), nodes_(nodes) {
   if (format_ == ExportFormat::kHtml) return;
   for (const std::string& input : inputs) file_fields_.push_back(file_field(format_, input));
 }
@@ -32,16 +32,18 @@ void RecordFormatter::begin(std::string& out) {
 }
 
 void RecordFormatter::add(const CallRecord& record, std::size_t input, std::string& out) {
+  const NodeEntry* entry =
+      nodes_ == nullptr ? nullptr : &nodes_->find(record.zone, record.net, record.node);
   switch (format_) {
     case ExportFormat::kCsv:
-      append_csv_row(out, record, file_fields_[input]);
+      append_csv_row(out, record, file_fields_[input], entry);
       break;
     case ExportFormat::kJson:
       out += records_ == 0 ? "\n  " : ",\n  ";
-      append_json_object(out, record, file_fields_[input]);
+      append_json_object(out, record, file_fields_[input], entry);
       break;
     case ExportFormat::kJsonLines:
-      append_json_object(out, record, file_fields_[input]);
+      append_json_object(out, record, file_fields_[input], entry);
       out += '\n';
       break;
     case ExportFormat::kHtml:
@@ -53,12 +55,12 @@ void RecordFormatter::add(const CallRecord& record, std::size_t input, std::stri
 
 void RecordFormatter::finish(std::string& out) {
   if (format_ == ExportFormat::kJson) out += records_ == 0 ? "]\n" : "\n]\n";
-  if (format_ == ExportFormat::kHtml) out += format_html(sums_, sources_);
+  if (format_ == ExportFormat::kHtml) out += format_html(sums_, sources_, nodes_);
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source) {
-  RecordFormatter formatter(format, {source}, {source});
+                           const std::string& source, const NodeDirectory* nodes) {
+  RecordFormatter formatter(format, {source}, {source}, nodes);
   std::string text;
   formatter.begin(text);
   for (const CallRecord& record : records) formatter.add(record, 0, text);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calls/call_record.h"
+#include "export/nodelist.h"
 #include "export/summary.h"
 
 enum class ExportFormat { kCsv, kJson, kJsonLines, kHtml };
@@ -17,9 +18,10 @@ class RecordFormatter {
  public:
   // inputs names the input files as given ("-" for standard input): each
   // row's file field holds one. sources names them for the page, as the
-  // messages do.
+  // messages do. nodes names the nodes of the records, nullptr when no
+  // nodelist was read; it outlives the formatter.
   RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                  std::vector<std::string> sources);
+                  std::vector<std::string> sources, const NodeDirectory* nodes = nullptr);
 
   // Appends what comes before the first record.
   void begin(std::string& out);
@@ -33,10 +35,11 @@ class RecordFormatter {
   ExportFormat format_;
   std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
+  const NodeDirectory* nodes_;
   PageSums sums_;
   std::size_t records_ = 0;
 };
 
 // The whole text of the records in the format, all read from the file source.
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source);
+                           const std::string& source, const NodeDirectory* nodes = nullptr);

@@ -145,7 +145,7 @@ std::string legend(const OutcomeTotals& totals) {
 // -----------------------------------------------------------------------
 
 // The text cut to kNameCharactersShown characters, the last of them an
-// ellipsis, when it is longer; text is valid UTF-8.
+// ellipsis (spaces before it dropped), when it is longer; text is valid UTF-8.
 std::string cut_name(const std::string& text, bool& cut) {
   std::size_t characters = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -154,8 +154,10 @@ std::string cut_name(const std::string& text, bool& cut) {
       std::size_t end = at + 1;
       while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
       cut = end < text.size();
-      if (cut) return text.substr(0, at) + "\xE2\x80\xA6";  // an ellipsis
-      return text;
+      if (!cut) return text;
+      std::size_t kept = at;
+      while (kept > 0 && text[kept - 1] == ' ') --kept;
+      return text.substr(0, kept) + "\xE2\x80\xA6";  // an ellipsis
     }
   }
   cut = false;

@@ -47,6 +47,7 @@ table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabula
 th, td { padding: 0.3rem 0.45rem; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
 .nodes th:first-child, .nodes td:first-child { position: sticky; left: 0; background: #fff; }
+.nodes th.words, .nodes td[data-field="system"], .nodes td[data-field="location"], .nodes td[data-field="listed"] { text-align: left; }
 thead th { border-bottom: 2px solid #555; }
 tfoot td { font-weight: bold; border-top: 2px solid #555; }
 .swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em; vertical-align: baseline; border: 1px solid #555; }
@@ -175,7 +176,7 @@ std::string name_cell(const std::string& text, const char* name) {
 
 // The headings of the name columns of a node table, when a nodelist was read.
 std::string name_headings(const NodeDirectory* nodes) {
-  return nodes == nullptr ? "" : "<th>System</th><th>Place</th>";
+  return nodes == nullptr ? "" : "<th class=\"words\">System</th><th class=\"words\">Place</th>";
 }
 
 // The system and place of the row's node; empty for a row of many nodes
@@ -294,7 +295,7 @@ std::string doomed_section(const PageSums& sums, const NodeDirectory* nodes) {
   std::string table =
       "<table class=\"nodes\" id=\"could-not-succeed\"><thead><tr><th>Node</th>" +
       name_headings(nodes) +
-      "<th>Listed</th><th>Attempts</th><th>Connect time</th></tr></thead><tbody>";
+      "<th class=\"words\">Listed</th><th>Attempts</th><th>Connect time</th></tr></thead><tbody>";
   const std::size_t shown = std::min(doomed.size(), kNodeRowsShown);
   NodeRow rest;
   for (std::size_t i = 0; i < doomed.size(); ++i) {

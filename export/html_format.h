@@ -15,7 +15,7 @@ inline constexpr std::size_t kNodeRowsShown = 100;
 
 // The most characters of a system's name or place a node table shows; a
 // longer one is cut, its whole text in the cell's tooltip.
-inline constexpr std::size_t kNameCharactersShown = 28;
+inline constexpr std::size_t kNameCharactersShown = 24;
 
 // The whole page for the sums of the records read from the files named by
 // sources (as the messages name them). nodes, when a nodelist was read,

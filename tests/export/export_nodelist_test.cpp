@@ -186,7 +186,8 @@ TEST(PavExportNodelist, PageNamesTheNodesAndShowsTheCallsThatCouldNotSucceed) {
   EXPECT_EQ(page.status, 0);
   EXPECT_EQ(page.err, kWarning);
   const std::string& html = page.out;
-  EXPECT_NE(html.find("<thead><tr><th>Node</th><th>System</th><th>Place</th><th>Attempts</th>"),
+  EXPECT_NE(html.find("<thead><tr><th>Node</th><th class=\"words\">System</th><th class=\"words\">Place</th>"
+                      "<th>Attempts</th>"),
             std::string::npos);
   EXPECT_NE(html.find("<td data-field=\"address\">1:250/1</td><td data-field=\"system\">Quiet "
                       "Harbour BBS</td><td data-field=\"location\">Port M\xC3\xBChle</td>"),
@@ -195,7 +196,7 @@ TEST(PavExportNodelist, PageNamesTheNodesAndShowsTheCallsThatCouldNotSucceed) {
   EXPECT_NE(html.find("<td data-field=\"system\">Tom&#39;s &lt;Board&gt; &amp; &quot;Co&quot;</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td data-field=\"system\" title=\"The Very Long Named System Of Many "
-                      "Words\">The Very Long Named System\xE2\x80\xA6</td>"),
+                      "Words\">The Very Long Named Sys\xE2\x80\xA6</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<h2 id=\"could-not-succeed-heading\">Calls that could not succeed</h2>"
                       "<p class=\"note\">3 nodes marked Down or Hold in the nodelist, or not in "
@@ -206,12 +207,12 @@ TEST(PavExportNodelist, PageNamesTheNodesAndShowsTheCallsThatCouldNotSucceed) {
   // Without a nodelist the page has neither; nor the section when every
   // call went to a node listed as open.
   const ExportRun plain = run_export(folder.dir.path, {"--format=html"});
-  EXPECT_EQ(plain.out.find("<th>System</th>"), std::string::npos);
+  EXPECT_EQ(plain.out.find(">System</th>"), std::string::npos);
   EXPECT_EQ(plain.out.find("could not succeed"), std::string::npos);
   write_file(folder.dir.path / "open.dat", record_bytes(call(1, 250, 1, 1, 1, 1, 600)));
   const ExportRun open =
       run_export(folder.dir.path, {"--format=html", "--nodelist=NODELIST.359", "open.dat"});
-  EXPECT_NE(open.out.find("<th>System</th>"), std::string::npos);
+  EXPECT_NE(open.out.find(">System</th>"), std::string::npos);
   EXPECT_EQ(open.out.find("could not succeed"), std::string::npos);
 }
 

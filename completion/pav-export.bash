@@ -1,5 +1,5 @@
-# bash completion for pav-export: its options, the names of the formats, and
-# the pav.dat files to read (.dat files and folders here, or every file when
+# bash completion for pav-export: its options, the names of the formats, any
+# file for the output and the nodelists, and the pav.dat files to read (.dat files and folders here, or every file when
 # none matches, and "-" for standard input).
 
 # Sets COMPREPLY to the files whose names begin with $1 and match the pattern
@@ -37,13 +37,13 @@ _pav_export() {
     -f | --format)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'csv json jsonl html' -- "$cur")
       return ;;
-    -o | --output)
+    -o | --output | --nodelist)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -f -- "$cur")
       compopt -o filenames 2>/dev/null || true
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output -h --help -V --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --nodelist -h --help -V --version' -- "$cur")
     [[ $cur != - ]] || COMPREPLY+=(-)
     return
   fi

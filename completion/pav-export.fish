@@ -3,6 +3,7 @@
 complete -c pav-export -f
 complete -c pav-export -s f -l format -x -a 'csv json jsonl html' -d 'The output format'
 complete -c pav-export -s o -l output -r -F -d 'The output file'
+complete -c pav-export -l nodelist -r -F -d 'The network'"'"'s nodelist'
 complete -c pav-export -s h -l help -d 'Print the usage'
 complete -c pav-export -s V -l version -d 'Print the version'
 complete -c pav-export -k -a '(__fish_complete_suffix .dat) -' -d 'Data file'

@@ -52,7 +52,10 @@ check _pav ''                      pav --help ''
 # pav-export: options, format names (also after "=" as one word or three), and
 # .dat files first for the data file.
 check _pav_export '--format'                   pav-export --f
-check _pav_export '-|--format|--help|--output|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '-|--format|--help|--nodelist|--output|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '--nodelist'                 pav-export --n
+check _pav_export '--nodelist=notes.txt'       pav-export --nodelist=n
+check _pav_export 'notes.txt'                  pav-export --nodelist n
 check _pav_export 'csv|html|json|jsonl'        pav-export --format ''
 check _pav_export 'json|jsonl'                 pav-export --format j
 check _pav_export 'html'                       pav-export -f h

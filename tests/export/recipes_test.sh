@@ -56,7 +56,9 @@ command -v sqlite3 >/dev/null || {
 mapfile -t database < <(grep -E '^    (sqlite3|pav-export .*\| *sqlite3)' "$readme" | sed 's/^    //')
 ((${#database[@]} == 3)) || fail "the README's SQLite recipe is not three lines: ${database[*]}"
 for line in "${database[@]:0:2}"; do
-  (cd "$work" && bash -c "$line") || fail "failed: $line"
+  (cd "$work" && bash -c "$line") 2>"$work/database.err" || fail "failed: $line"
+  # The table has every column of the CSV: sqlite3 warns of any it drops.
+  [[ ! -s $work/database.err ]] || fail "warned: $line: $(head -1 "$work/database.err")"
 done
 (cd "$work" && bash -c "${database[2]}") >"$work/query.txt" || fail "failed: ${database[2]}"
 (cd "$work" && pav-export archive/2026-12-*/pav.dat) >"$work/month.csv"

@@ -326,7 +326,7 @@ for path, width in zip(sys.argv[1:], (1280, 390)):
         assert s["box"]["x"] >= s["address"]["x"] + s["address"]["w"] - 0.5, ("name over its address", s)
     assert systems["Quiet Harbour BBS"]["place"] == "Port M\u00fchle", systems["Quiet Harbour BBS"]
     cut = [s for s in page["systems"] if s["title"]]
-    assert [s["title"] for s in cut] == ["The Very Long Named System Of Many Words"], cut
+    assert [s["title"] for s in cut] == ["The Very Long Named System Of Many Words & More"], cut
     assert cut[0]["text"] == "The Very Long Named Sys\u2026", cut
     # The calls that could not succeed: Hold, Down and the node no list holds, then the totals.
     assert page["heading"] and page["heading"]["text"] == "Calls that could not succeed", page["heading"]

@@ -3,9 +3,13 @@
 // could not succeed, and nodelists that cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/call_text.h"
@@ -122,8 +126,8 @@ TEST(PavExportNodelist, EveryCsvRowEndsWithItsNodesEntry) {
     rows += lines.size();
   }
   // The long name stands whole in the CSV.
-  EXPECT_NE(csv.out.find(",pav.dat,The Very Long Named System Of Many Words,Far Away Place Beyond "
-                         "The Seven Hills,node\r\n"),
+  EXPECT_NE(csv.out.find(",pav.dat,The Very Long Named System Of Many Words & More,Beyond The "
+                         "Seven Hills Of The West,node\r\n"),
             std::string::npos);
   EXPECT_EQ(rows + 2, lines_starting(csv.out, "").size());  // 1:250/14 and the header aside
 
@@ -136,6 +140,19 @@ TEST(PavExportNodelist, EveryCsvRowEndsWithItsNodesEntry) {
   }
   EXPECT_EQ(piped.out, expected);
   EXPECT_EQ(piped.err, kWarning);
+
+  // So is a pipe named as the input, which cannot be opened twice.
+  const fs::path fifo = folder.dir.path / "june.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << june_records(); });
+  const ExportRun from_fifo =
+      run_export(folder.dir.path, {"--nodelist=NODELIST.359", "june.fifo"});
+  writer.join();
+  expected = csv.out;
+  for (std::size_t at = 0; (at = expected.find(",pav.dat,", at)) != std::string::npos;) {
+    expected.replace(at, 9, ",june.fifo,");
+  }
+  EXPECT_EQ(from_fifo.out, expected);
 }
 
 TEST(PavExportNodelist, JsonAndJsonLinesEndWithTheEntry) {
@@ -196,7 +213,9 @@ TEST(PavExportNodelist, PageNamesTheNodesAndShowsTheCallsThatCouldNotSucceed) {
   EXPECT_NE(html.find("<td data-field=\"system\">Tom&#39;s &lt;Board&gt; &amp; &quot;Co&quot;</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<td data-field=\"system\" title=\"The Very Long Named System Of Many "
-                      "Words\">The Very Long Named Sys\xE2\x80\xA6</td>"),
+                      "Words &amp; More\">The Very Long Named Sys\xE2\x80\xA6</td>"
+                      "<td data-field=\"location\" title=\"Beyond The Seven Hills Of The West\">"
+                      "Beyond The Seven Hills\xE2\x80\xA6</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<h2 id=\"could-not-succeed-heading\">Calls that could not succeed</h2>"
                       "<p class=\"note\">3 nodes marked Down or Hold in the nodelist, or not in "

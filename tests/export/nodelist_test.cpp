@@ -3,6 +3,7 @@
 // pieces of any size, long lines, NUL bytes, no last line end).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,8 @@ const std::vector<ListedNode>& fixture_nodes() {
       {"Pvt", {1, 250, 11}, "Private Nook", "Old Quay", Listing::kPvt},
       {"Hold", {1, 250, 12}, "Sleeping Dog", "Cape Rest", Listing::kHold},
       {"Down", {1, 250, 13}, "Old Mill BBS", "Mill Lane", Listing::kDown},
-      {"LongName", {1, 250, 14}, "The Very Long Named System Of Many Words",
-       "Far Away Place Beyond The Seven Hills", Listing::kNode},
+      {"LongName", {1, 250, 14}, "The Very Long Named System Of Many Words & More",
+       "Beyond The Seven Hills Of The West", Listing::kNode},
       {"MarkupAndBoxCharacter", {1, 250, 7}, "Tom's <Board> & \"Co\"", "Quay \xE2\x94\x82 Side",
        Listing::kNode},
       {"SecondZoneLineEndsInLineFeed", {2, 2, 0}, "Eastern Zone", "Gro\xC3\x9F" "stadt",
@@ -225,6 +226,33 @@ TEST(NodeDirectory, OneLineNotUnderstoodAndListsThatCannotBeRead) {
   const std::optional<ExportError> error = read_nodelist(files, "missing.lst", directory, warnings);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error_line(*error), "pav-export: cannot open missing.lst: No such file or directory");
+}
+
+// A guard against a pathological slowdown only (a board ten times slower,
+// any sanitizer or emulator); bench/nodelist.sh measures the speed.
+constexpr double kWholeNetworkSeconds = 10.0;
+
+TEST(NodeDirectory, ListOfTheWholeNetworkIsReadQuickly) {
+  std::string list = kZone;
+  for (int net = 1; net <= 160; ++net) {
+    list += "Host," + std::to_string(net) + ",Net_Host,City,Sysop,1-555-000-0000,33600,CM,XA\r\n";
+    for (int node = 1; node <= 250; ++node) {
+      list += "," + std::to_string(node) + ",The_BBS_" + std::to_string(node) +
+              ",Town_\x81,Sysop_Name,1-555-000-0000,33600,CM,XA,V34,V42B\r\n";
+    }
+  }
+  MemoryFileSystem files;
+  files.files["big.lst"] = list;
+  NodeDirectory directory;
+  for (int net = 1; net <= 160; net += 16) directory.want(1, static_cast<std::int16_t>(net), 250);
+  std::vector<std::string> warnings;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(read_nodelist(files, "big.lst", directory, warnings));
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(std::chrono::duration<double>(elapsed).count(), kWholeNetworkSeconds);
+  EXPECT_EQ(directory.find(1, 145, 250).system, "The BBS 250");
+  EXPECT_EQ(directory.find(1, 145, 250).location, "Town \xC3\xBC");
+  EXPECT_TRUE(warnings.empty());
 }
 
 }  // namespace

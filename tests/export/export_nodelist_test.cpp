@@ -235,6 +235,33 @@ TEST(PavExportNodelist, PageNamesTheNodesAndShowsTheCallsThatCouldNotSucceed) {
   EXPECT_EQ(open.out.find("could not succeed"), std::string::npos);
 }
 
+// Past the first hundred nodes, one row sums up the others, before the totals.
+TEST(PavExportNodelist, ManyCallsThatCouldNotSucceedAreCutAfterAHundredNodes) {
+  Folder folder;
+  std::string bytes;
+  for (int node = 1; node <= 150; ++node) {
+    bytes += record_bytes(call(3, 3, node, 1, 2, static_cast<std::int16_t>(node <= 100 ? 2 : 1), 10));
+  }
+  write_file(folder.dir.path / "many.dat", bytes);
+  const ExportRun page =
+      run_export(folder.dir.path, {"--format=html", "--nodelist=NODELIST.359", "many.dat"});
+  std::size_t rows = 0;
+  for (std::size_t at = 0; (at = page.out.find("<tr data-listed=\"no\">", at)) != std::string::npos;
+       ++at) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 100u);
+  EXPECT_NE(page.out.find("<tr class=\"more\"><td data-field=\"address\">50 more nodes</td>"
+                          "<td data-field=\"system\"></td><td data-field=\"location\"></td>"
+                          "<td data-field=\"listed\"></td><td data-field=\"attempts\">50</td>"
+                          "<td data-field=\"connect-time\">00:00:00</td></tr>"
+                          "<tr class=\"total\"><td data-field=\"address\">All 150 nodes</td>"),
+            std::string::npos);
+  EXPECT_NE(page.out.find("<td data-field=\"attempts\">250</td><td data-field=\"connect-time\">"
+                          "00:00:00</td></tr></tfoot>"),
+            std::string::npos);
+}
+
 TEST(PavExportNodelist, AnEarlierListsEntryWins) {
   Folder folder;
   write_file(folder.dir.path / "other.lst",

@@ -50,9 +50,9 @@ install(FILES ${pav_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README with the images it shows, at the same place relative to it, and
 # the licence in Debian's machine-readable copyright format, as the source
 # package keeps it.
-install(FILES README.md examples/sample.log debian/copyright ${pav_changelog}
+install(FILES README.md examples/sample.log examples/NODELIST.359 debian/copyright ${pav_changelog}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/pav-export-sample.png docs/pav-export-month.png
+install(FILES docs/pav-export-sample.png docs/pav-export-month.png docs/pav-export-nodelist.png
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # Shell completion, where each shell looks for it.

@@ -1,6 +1,7 @@
 # bash completion for pav-export: its options, the names of the formats, the
-# history to add to (.db files first), and the files to read (.dat files and
-# folders here, or every file when none matches, and "-" for standard input).
+# history to add to (.db files first), any file for the output and the
+# nodelists, and the files to read (.dat files and folders here, or every
+# file when none matches, and "-" for standard input).
 
 # Sets COMPREPLY to the files whose names begin with $1 and match the pattern
 # $2, with the folders to walk into; to every such file when none matches.
@@ -37,7 +38,7 @@ _pav_export() {
     -f | --format)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'csv json jsonl html' -- "$cur")
       return ;;
-    -o | --output)
+    -o | --output | --nodelist)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -f -- "$cur")
       compopt -o filenames 2>/dev/null || true
       return ;;
@@ -48,7 +49,7 @@ _pav_export() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --into --date --from --to -h --help -V --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --into --date --from --to --nodelist -h --help -V --version' -- "$cur")
     [[ $cur != - ]] || COMPREPLY+=(-)
     return
   fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Re-makes the README's pictures of pav-export's page: the sample log's, and
-# a month of daily pav.dat files kept as a cron job would keep them, made into
-# one page. Needs a release build and chromium-headless-shell.
+# Re-makes the README's pictures of pav-export's page: the sample log's, a
+# month of daily pav.dat files kept as a cron job would keep them, made into
+# one page, and the sample log's named by the example nodelist. Needs a release build and chromium-headless-shell.
 # Usage: docs/screenshots.sh [BIN_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,4 +56,10 @@ done
 (cd "$work/month" && "$bin/pav-export" -o december.html archive/2026-12-*/pav.dat)
 "$browser" "${flags[@]}" --window-size=1280,1500 --screenshot="$docs/pav-export-month.png" \
   "file://$work/month/december.html" 2>/dev/null
-echo "made $docs/pav-export-sample.png and $docs/pav-export-month.png"
+
+# The sample log's page with the example nodelist: names beside the
+# addresses, and the calls that could not succeed.
+(cd "$work" && "$bin/pav-export" -o named.html --nodelist="$OLDPWD/examples/NODELIST.359" pav.dat)
+"$browser" "${flags[@]}" --window-size=1000,1620 --screenshot="$docs/pav-export-nodelist.png" \
+  "file://$work/named.html" 2>/dev/null
+echo "made $docs/pav-export-sample.png, $docs/pav-export-month.png and $docs/pav-export-nodelist.png"

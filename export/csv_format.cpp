@@ -4,6 +4,7 @@
 #include "common/month_names.h"
 #include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/node_columns.h"
 #include "export/text_append.h"
 
 std::string csv_header(bool dated) { return row_header(dated); }
@@ -19,7 +20,7 @@ std::string csv_field(std::string_view text) {
 }
 
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
-                    const std::optional<std::string_view>& date) {
+                    const std::optional<std::string_view>& date, const NodeEntry* entry) {
   // No field of a record can hold a comma, a quote or a line end.
   append_address(csv, record.zone, record.net, record.node);
   for (const std::int16_t number : {record.zone, record.net, record.node}) {
@@ -48,5 +49,6 @@ void append_csv_row(std::string& csv, const CallRecord& record, std::string_view
     csv += ',';
   }
   csv += file;
+  append_csv_node_fields(csv, entry);
   csv += "\r\n";
 }

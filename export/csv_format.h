@@ -6,15 +6,17 @@
 #include <string_view>
 
 #include "calls/call_record.h"
+#include "export/nodelist.h"
 
 // The header row with its line end; with the column date when dated.
 std::string csv_header(bool dated);
 
 // Appends the row of one checked record, with its line end; file is the
-// last field, as csv_field writes it, after the ISO date when there is a
-// date column (empty for an unknown date).
+// record's file, as csv_field writes it, after the ISO date when there is a
+// date column (empty for an unknown date); the node's entry (nullptr when no
+// nodelist was read) gives the columns after it.
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
-                    const std::optional<std::string_view>& date = std::nullopt);
+                    const std::optional<std::string_view>& date, const NodeEntry* entry);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

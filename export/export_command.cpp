@@ -12,6 +12,7 @@
 #include "export/dat_input.h"
 #include "export/export_options.h"
 #include "export/history.h"
+#include "export/node_names.h"
 #include "export/output_target.h"
 #include "export/repeat_check.h"
 
@@ -35,9 +36,11 @@ const std::string* input_that_is_the_output(FileSystem& files, const ExportOptio
                                          ? files.standard_output_status()
                                          : files.status(options.output.c_str());
   if (!output || !output->regular) return nullptr;
-  for (const std::string& input : options.inputs) {
-    const std::optional<FileStatus> file = regular_file_at(files, input);
-    if (file && file->device == output->device && file->inode == output->inode) return &input;
+  for (const std::vector<std::string>* names : {&options.inputs, &options.nodelists}) {
+    for (const std::string& input : *names) {
+      const std::optional<FileStatus> file = regular_file_at(files, input);
+      if (file && file->device == output->device && file->inode == output->inode) return &input;
+    }
   }
   return nullptr;
 }
@@ -78,22 +81,26 @@ std::size_t records_to_remember(FileSystem& files, const std::vector<std::string
 }
 
 // Formats every record of every input into the target, each record that
-// repeats an earlier input left out and told of in warnings.
+// repeats an earlier input left out and told of in warnings; named, when
+// nodelists were read, names the nodes.
 std::optional<ExportError> export_records(FileSystem& files, const ExportOptions& options,
-                                          OutputTarget& target,
-                                          std::vector<std::string>& warnings) {
+                                          OutputTarget& target, std::vector<std::string>& warnings,
+                                          NamedNodes* named) {
   std::vector<std::string> names;
   for (const std::string& input : options.inputs) {
     names.push_back(input_display_name(input.c_str()));
   }
-  RecordFormatter formatter(options.format, options.inputs, names);
+  RecordFormatter formatter(options.format, options.inputs, names, false,
+                            named == nullptr ? nullptr : &named->directory);
   RepeatCheck repeats;
   repeats.reserve(records_to_remember(files, options.inputs));
   std::string text;
   formatter.begin(text);
   for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
+    MemoryFileSystem memory;
+    FileSystem& source = second_reading(files, named, input, options.inputs[input], memory);
     DatReader reader;
-    if (std::optional<ExportError> error = reader.open(files, options.inputs[input].c_str())) {
+    if (std::optional<ExportError> error = reader.open(source, options.inputs[input].c_str())) {
       return error;
     }
     // The last input's records are only looked up: no later input can repeat them.
@@ -124,26 +131,68 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
   return target.commit();
 }
 
-// The run once the command line is read: the checks, then the export; the
-// warnings of repeated records are gathered on the way. A failed allocation
-// unwinds through here, so the target's temporary file is removed.
+// The run once the command line is read: the checks and the nodelists,
+// then the export; the warnings of nodelists and repeated records are
+// gathered on the way. A failed allocation unwinds through here, so the
+// target's temporary file is removed.
 std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options,
                                       std::vector<std::string>& warnings) {
   if (std::optional<ExportError> error = check_ahead(files, options.inputs)) return error;
+  std::optional<NamedNodes> named;
+  if (!options.nodelists.empty()) {
+    named.emplace();
+    if (std::optional<ExportError> error =
+            name_the_nodes(files, options.inputs, options.nodelists, *named, warnings)) {
+      return error;
+    }
+  }
   OutputTarget target(files);
   if (std::optional<ExportError> error = target.open(options.output)) return error;
-  return export_records(files, options, target, warnings);
+  return export_records(files, options, target, warnings, named ? &*named : nullptr);
 }
 
-// The records of the histories, with their dates, formatted into the target.
+// Reads the addresses of the histories' records in the span, then the
+// nodelists, which keep the entries of those addresses alone.
+std::optional<ExportError> name_history_nodes(FileSystem& files, const ExportOptions& options,
+                                              const std::optional<IsoDate>& from,
+                                              const std::optional<IsoDate>& to,
+                                              NodeDirectory& directory,
+                                              std::vector<std::string>& warnings) {
+  for (const std::string& input : options.inputs) {
+    HistoryReader reader;
+    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    HistoryRow row;
+    DatStep step;
+    while ((step = reader.next(row)) == DatStep::kRecord) {
+      directory.want(row.record.zone, row.record.net, row.record.node);
+    }
+    if (step == DatStep::kFault) return reader.error();
+  }
+  for (const std::string& nodelist : options.nodelists) {
+    if (auto error = read_nodelist(files, nodelist.c_str(), directory, warnings)) return error;
+  }
+  return std::nullopt;
+}
+
+// The records of the histories, with their dates, formatted into the target;
+// the nodes named by the nodelists, when there are any.
 std::optional<ExportError> export_histories(FileSystem& files, const ExportOptions& options,
                                             const std::optional<IsoDate>& from,
-                                            const std::optional<IsoDate>& to) {
+                                            const std::optional<IsoDate>& to,
+                                            std::vector<std::string>& warnings) {
   std::vector<std::string> names;
   for (const std::string& input : options.inputs) names.push_back(input);
+  std::optional<NodeDirectory> directory;
+  if (!options.nodelists.empty()) {
+    directory.emplace();
+    if (auto error = name_history_nodes(files, options, from, to, *directory, warnings)) {
+      return error;
+    }
+  }
   OutputTarget target(files);
   if (std::optional<ExportError> error = target.open(options.output)) return error;
-  RecordFormatter formatter(options.format, options.inputs, names, true);
+  RecordFormatter formatter(options.format, options.inputs, names, true,
+                            directory ? &*directory : nullptr);
   std::string text;
   formatter.begin(text);
   for (const std::string& input : options.inputs) {
@@ -203,7 +252,10 @@ int run_on_histories(FileSystem& files, const ExportOptions& options) {
                                       ": a history, which this pav-export (built without "
                                       "SQLite) cannot read"});
   }
-  if (auto error = export_histories(files, options, from, to)) return failed(*error);
+  std::vector<std::string> warnings;
+  const std::optional<ExportError> error = export_histories(files, options, from, to, warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+  if (error) return failed(*error);
   return kExitDone;
 }
 

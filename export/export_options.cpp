@@ -14,8 +14,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--from=DATE]\n"
-    "                  [--to=DATE] [DATFILE|HISTORY...]\n"
+    "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--nodelist=LIST]...\n"
+    "                  [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
     "       pav-export --into=HISTORY [--date=DATE] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
@@ -36,8 +36,21 @@ constexpr char kUsage[] =
     "      --date=DATE      with --into: the files' date instead (YYYY-MM-DD)\n"
     "      --from=DATE, --to=DATE\n"
     "                       read only the dates from or to DATE of a history\n"
+    "      --nodelist=LIST  name each node by the network's nodelist LIST\n"
+    "                       (NODELIST.nnn); may be given once per network, an\n"
+    "                       earlier LIST's entry winning for the same address\n"
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n";
+
+// The value getopt gives --nodelist, which has no letter.
+constexpr int kNodelistOption = 256;
+
+bool reads_standard_input(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (name == "-") return true;
+  }
+  return false;
+}
 
 ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status, {}}; }
 
@@ -90,6 +103,7 @@ std::optional<std::string> history_options_fault(const ExportOptions& options,
   }
   if (options.date && !into) return "--date dates the files added by --into";
   if (into && (options.from || options.to)) return "--from and --to read a history; --into adds to one";
+  if (into && !options.nodelists.empty()) return "--into adds to a history and names no nodes: no --nodelist";
   if (into && (format || !options.output.empty())) {
     return "--into adds to a history and writes nothing else: no --format or -o";
   }
@@ -113,7 +127,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
       {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
       {"into", required_argument, nullptr, 'i'},   {"date", required_argument, nullptr, 'd'},
       {"from", required_argument, nullptr, 'F'},   {"to", required_argument, nullptr, 'T'},
-      {nullptr, 0, nullptr, 0},
+      {"nodelist", required_argument, nullptr, kNodelistOption}, {nullptr, 0, nullptr, 0},
   };
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
@@ -144,6 +158,10 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
       case 'T':
         parsed.options.to = optarg;
         break;
+      case kNodelistOption:
+        if (*optarg == '\0') return usage_error("the nodelist needs a name");
+        parsed.options.nodelists.emplace_back(optarg);
+        break;
       case 'h':
         std::fputs(kUsage, stdout);
         if (!history_supported()) {
@@ -168,6 +186,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
     return usage_error(*fault);
   }
   if (!parsed.options.into.empty()) return parsed;
+  if (reads_standard_input(parsed.options.inputs) && reads_standard_input(parsed.options.nodelists)) {
+    return usage_error("standard input cannot be both a nodelist and a DATFILE");
+  }
   const std::string& output = parsed.options.output;
   // Standard output, a device or a pipe takes CSV unless told otherwise; a
   // file's extension names its format.

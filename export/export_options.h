@@ -16,6 +16,7 @@ struct ExportOptions {
   // As given, checked when the run begins: the date of the files added to
   // a history, and the span of dates read from one.
   std::optional<std::string> date, from, to;
+  std::vector<std::string> nodelists;  // in the order given, the first one first
 };
 
 // What the command line asks for: a run with options, or an end right away

@@ -5,6 +5,7 @@
 
 #include "calls/clock.h"
 #include "common/result_type.h"
+#include "export/node_columns.h"
 
 bool row_seconds(const CallRecord& record, std::int64_t& seconds) {
   // A Connect group's start clock holds its summed connect time.
@@ -23,5 +24,6 @@ std::string row_header(bool dated) {
     if (!header.empty()) header += ',';
     header += column;
   }
+  for (const char* column : kNodeColumns) header += std::string(",") + column;
   return header + "\r\n";
 }

@@ -16,12 +16,13 @@ bool row_seconds(const CallRecord& record, std::int64_t& seconds);
 // The columns of a row, in the order of every format: the CSV header names
 // them, the JSON objects hold them. date (ISO, empty or null for an
 // unknown date) is only in rows read from a history; JSON adds the record's
-// stored fields before file.
+// stored fields before file. The node's columns (node_columns.h) follow.
 inline constexpr const char* kRowColumns[] = {
     "address", "zone", "net", "node", "month", "day", "outcome",
     "result", "count", "seconds", "time", "date", "file",
 };
 inline constexpr const char* kDateColumn = "date";
 
-// The CSV header of the columns, date among them when dated, with its line end.
+// The CSV header of the columns, date among them when dated, then the
+// node's columns, with its line end.
 std::string row_header(bool dated);

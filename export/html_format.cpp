@@ -47,6 +47,7 @@ table { border-collapse: collapse; min-width: 100%; font-variant-numeric: tabula
 th, td { padding: 0.3rem 0.45rem; border-bottom: 1px solid #ddd; text-align: right; white-space: nowrap; }
 th:first-child, td:first-child { text-align: left; }
 .nodes th:first-child, .nodes td:first-child { position: sticky; left: 0; background: #fff; }
+.nodes th.words, .nodes td[data-field="system"], .nodes td[data-field="location"], .nodes td[data-field="listed"] { text-align: left; }
 thead th { border-bottom: 2px solid #555; }
 tfoot td { font-weight: bold; border-top: 2px solid #555; }
 .swatch { display: inline-block; width: 0.8em; height: 0.8em; margin-right: 0.4em; vertical-align: baseline; border: 1px solid #555; }
@@ -167,11 +168,60 @@ std::string last_tried_text(const DateSpan& span, DayKey day) {
   return day == kNoDay ? "unknown date" : span.text(day, true);
 }
 
+// The names from the nodelists, beside a node's address.
+// -----------------------------------------------------------------------
+
+// The text cut to kNameCharactersShown characters, the last of them an
+// ellipsis (spaces before it dropped), when it is longer; text is valid UTF-8.
+std::string cut_name(const std::string& text, bool& cut) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (++characters == kNameCharactersShown) {
+      std::size_t end = at + 1;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      cut = end < text.size();
+      if (!cut) return text;
+      std::size_t kept = at;
+      while (kept > 0 && text[kept - 1] == ' ') --kept;
+      return text.substr(0, kept) + "\xE2\x80\xA6";  // an ellipsis
+    }
+  }
+  cut = false;
+  return text;
+}
+
+// A cell of a name: cut when long, with the whole name as its tooltip.
+std::string name_cell(const std::string& text, const char* name) {
+  bool cut = false;
+  const std::string shown = cut_name(text, cut);
+  if (!cut) return cell(text, name);
+  return std::string("<td data-field=\"") + name + "\" title=\"" + html_escape(text) + "\">" +
+         html_escape(shown) + "</td>";
+}
+
+// The headings of the name columns of a node table, when a nodelist was read.
+std::string name_headings(const NodeDirectory* nodes) {
+  return nodes == nullptr ? "" : "<th class=\"words\">System</th><th class=\"words\">Place</th>";
+}
+
+// The system and place of the row's node; empty for a row of many nodes
+// (one_node false) or a node no list holds.
+std::string name_cells(const NodeRow& row, const NodeDirectory* nodes, bool one_node) {
+  if (nodes == nullptr) return {};
+  const NodeEntry* entry = one_node ? &nodes->find(row.zone, row.net, row.node) : nullptr;
+  if (entry == nullptr) return cell("", "system") + cell("", "location");
+  return name_cell(entry->system, "system") + name_cell(entry->location, "location");
+}
+
 // The columns of a node table; those of Connect only where a node can have
-// any, else the day each was last tried (span non-null).
-std::string node_cells(const NodeRow& row, bool with_connects, const DateSpan* span) {
+// any, else the day each was last tried (span non-null). one_node is false
+// for a row that sums up many nodes, which has no names and no last day.
+std::string node_cells(const NodeRow& row, bool with_connects, const DateSpan* span,
+                       const NodeDirectory* nodes, bool one_node = true) {
   const std::int64_t attempts = row.attempts();
-  std::string html = cell(row.address, "address") + cell(grouped(attempts), "attempts");
+  std::string html = cell(row.address, "address") + name_cells(row, nodes, one_node) +
+                     cell(grouped(attempts), "attempts");
   if (with_connects) {
     html += cell(grouped(row.connects), "connects") +
             cell(percent_text(row.connects, attempts), "connected");
@@ -179,31 +229,33 @@ std::string node_cells(const NodeRow& row, bool with_connects, const DateSpan* s
   html += cell(grouped(row.busy), "busy") + cell(grouped(row.no_answer), "no-answer") +
           cell(grouped(row.no_carrier), "no-carrier") + cell(grouped(row.other), "other");
   if (with_connects) html += cell(page_time_text(row.connect_seconds), "connect-time");
-  if (span) html += cell(row.address.empty() ? "" : last_tried_text(*span, row.last_tried), "last-tried");
+  if (span) {
+    html += cell(!one_node || row.address.empty() ? "" : last_tried_text(*span, row.last_tried),
+                 "last-tried");
+  }
   return html;
 }
 
 // The first rows of the nodes, and one row that sums up the others.
 std::string node_table(const char* id, const NodeRanking& ranking, bool with_connects,
-                       const DateSpan* span) {
+                       const DateSpan* span, const NodeDirectory* nodes) {
   std::string html = std::string("<table class=\"nodes\" id=\"") + id +
-                     "\"><thead><tr><th>Node</th><th>Attempts</th>";
+                     "\"><thead><tr><th>Node</th>" + name_headings(nodes) + "<th>Attempts</th>";
   if (with_connects) html += "<th>Connects</th><th>Connected (%)</th>";
   html += "<th>Busy</th><th>No answer</th><th>No carrier</th><th>Other outcomes</th>";
   if (with_connects) html += "<th>Connect time</th>";
   if (span) html += "<th>Last tried</th>";
   html += "</tr></thead><tbody>";
   for (const NodeRow& row : ranking.shown) {
-    html += "<tr>" + node_cells(row, with_connects, span) + "</tr>";
+    html += "<tr>" + node_cells(row, with_connects, span, nodes) + "</tr>";
   }
   html += "</tbody>";
   if (ranking.nodes > ranking.shown.size()) {
     NodeRow rest = ranking.rest;
     rest.address = counted(static_cast<std::int64_t>(ranking.nodes - ranking.shown.size()),
                            "more node");
-    std::string cells = node_cells(rest, with_connects, nullptr);
-    if (span) cells += "<td data-field=\"last-tried\"></td>";
-    html += "<tfoot><tr class=\"more\">" + cells + "</tr></tfoot>";
+    html += "<tfoot><tr class=\"more\">" + node_cells(rest, with_connects, span, nodes, false) +
+            "</tr></tfoot>";
   }
   return scrolling(html + "</table>", "Scroll sideways for every column.");
 }
@@ -215,11 +267,11 @@ std::string cut_note(std::size_t nodes) {
          " are shown; the CSV and JSON exports hold every node.</p>";
 }
 
-std::string node_sections(const PageSums& sums, const DateSpan& span) {
+std::string node_sections(const PageSums& sums, const DateSpan& span,
+                          const NodeDirectory* nodes) {
   const NodeRanking all = sums.ranked_nodes(kNodeRowsShown, false);
   std::string html = "<h2>Nodes, most attempts first</h2>" +
-                     node_table("nodes", all, true, nullptr) +
-                     cut_note(all.nodes);
+                     node_table("nodes", all, true, nullptr, nodes) + cut_note(all.nodes);
   html += "<h2>Nodes never connected</h2>";
   const NodeRanking silent = sums.ranked_nodes(kNodeRowsShown, true);
   if (silent.nodes == 0) {
@@ -227,7 +279,7 @@ std::string node_sections(const PageSums& sums, const DateSpan& span) {
   }
   html += "<p class=\"note\">" + counted(static_cast<std::int64_t>(silent.nodes), "node") +
           " with attempts and no Connect, most attempts first: the links to check.</p>";
-  return html + node_table("never-connected", silent, false, &span) + cut_note(silent.nodes);
+  return html + node_table("never-connected", silent, false, &span, nodes) + cut_note(silent.nodes);
 }
 
 // The page's title: what it is of, and its span.
@@ -236,8 +288,76 @@ std::string page_title(const DateSpan& span) {
   return "Outbound call attempts" + (words.empty() ? "" : ", " + words);
 }
 
+// The calls that could not succeed: those to nodes the nodelists mark Down
+// or Hold, or do not hold.
+// -----------------------------------------------------------------------
+
+bool cannot_succeed(const NodeEntry& entry) {
+  return entry.listed == Listing::kDown || entry.listed == Listing::kHold ||
+         entry.listed == Listing::kNo;
+}
+
+std::string listing_words(Listing listing) {
+  if (listing == Listing::kDown) return "Down";
+  if (listing == Listing::kHold) return "Hold";
+  return "not listed";
+}
+
+// The cells of a row of the table, address and names first.
+std::string doomed_cells(const NodeRow& row, const std::string& listed, const NodeDirectory* nodes,
+                         bool one_node = true) {
+  return cell(row.address, "address") + name_cells(row, nodes, one_node) + cell(listed, "listed") +
+         cell(grouped(row.attempts()), "attempts") +
+         cell(page_time_text(row.connect_seconds), "connect-time");
+}
+
+// The section, most attempts first, the first kNodeRowsShown nodes, then a
+// row for the others and one of the totals; nothing when there were none.
+std::string doomed_section(const PageSums& sums, const NodeDirectory* nodes) {
+  if (nodes == nullptr) return {};
+  std::vector<NodeRow> doomed;
+  std::vector<Listing> listings;
+  NodeRow total;
+  for (NodeRow& row : sums.ranked_nodes(sums.node_count(), false).shown) {
+    const NodeEntry& entry = nodes->find(row.zone, row.net, row.node);
+    if (!cannot_succeed(entry)) continue;
+    total.add(row);
+    listings.push_back(entry.listed);
+    doomed.push_back(std::move(row));
+  }
+  if (doomed.empty()) return {};
+  const std::int64_t count = static_cast<std::int64_t>(doomed.size());
+  std::string html =
+      "<h2 id=\"could-not-succeed-heading\">Calls that could not succeed</h2>"
+      "<p class=\"note\">" + counted(count, "node") +
+      " marked Down or Hold in the nodelist, or not in it: " + attempts_text(total.attempts()) +
+      " and " + page_time_text(total.connect_seconds) + " of connect time.</p>";
+  std::string table =
+      "<table class=\"nodes\" id=\"could-not-succeed\"><thead><tr><th>Node</th>" +
+      name_headings(nodes) +
+      "<th class=\"words\">Listed</th><th>Attempts</th><th>Connect time</th></tr></thead><tbody>";
+  const std::size_t shown = std::min(doomed.size(), kNodeRowsShown);
+  NodeRow rest;
+  for (std::size_t i = 0; i < doomed.size(); ++i) {
+    if (i >= shown) {
+      rest.add(doomed[i]);
+      continue;
+    }
+    table += "<tr data-listed=\"" + std::string(listing_name(listings[i])) + "\">" +
+             doomed_cells(doomed[i], listing_words(listings[i]), nodes) + "</tr>";
+  }
+  table += "</tbody><tfoot>";
+  if (shown < doomed.size()) {
+    rest.address = counted(static_cast<std::int64_t>(doomed.size() - shown), "more node");
+    table += "<tr class=\"more\">" + doomed_cells(rest, "", nodes, false) + "</tr>";
+  }
+  total.address = "All " + counted(count, "node");
+  table += "<tr class=\"total\">" + doomed_cells(total, "", nodes, false) + "</tr></tfoot></table>";
+  return html + scrolling(table, "Scroll sideways for every column.");
+}
+
 std::string page_body(const PageSums& sums, const DateSpan& span,
-                      const std::vector<std::string>& sources) {
+                      const std::vector<std::string>& sources, const NodeDirectory* directory) {
   std::string html = "<h1>" + html_escape(page_title(span)) + "</h1>";
   if (sums.totals().attempts() == 0) {
     return html + "<p class=\"empty\" id=\"no-attempts\">There were no outbound call attempts: " +
@@ -261,18 +381,19 @@ std::string page_body(const PageSums& sums, const DateSpan& span,
                         "<p class=\"note\">The Connect share of each bar, in percent:</p>" +
                         share_trend_svg(bars, kOutcomeColours[kConnect]),
                     "Scroll sideways for every date.");
-  return html + node_sections(sums, span);
+  return html + node_sections(sums, span, directory) + doomed_section(sums, directory);
 }
 
 }  // namespace
 
-std::string format_html(const PageSums& sums, const std::vector<std::string>& sources) {
+std::string format_html(const PageSums& sums, const std::vector<std::string>& sources,
+                        const NodeDirectory* nodes) {
   const DateSpan span = sums.span();
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<title>" + html_escape(page_title(span)) + "</title>\n<style>" +
          std::string(kStyle) + "</style>\n</head>\n<body>\n<main>\n" +
-         page_body(sums, span, sources) +
+         page_body(sums, span, sources, nodes) +
          "\n<footer>Made by pav-export " + kPavVersion +
          " from the group records of pav.dat.</footer>\n"
          "</main>\n</body>\n</html>\n";

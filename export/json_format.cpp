@@ -6,6 +6,7 @@
 #include "common/month_names.h"
 #include "common/result_type.h"
 #include "export/export_row.h"
+#include "export/node_columns.h"
 #include "export/text_append.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string json_string(std::string_view text) {
 }
 
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
-                        const std::optional<std::string_view>& date) {
+                        const std::optional<std::string_view>& date, const NodeEntry* entry) {
   // The names of months and outcomes and the address need no escapes.
   json += "{\"address\": \"";
   append_address(json, record.zone, record.net, record.node);
@@ -80,5 +81,6 @@ void append_json_object(std::string& json, const CallRecord& record, std::string
   }
   json += ", \"file\": ";
   json += file;
+  append_json_node_fields(json, entry);
   json += '}';
 }

@@ -20,8 +20,9 @@ std::string file_field(ExportFormat format, const std::string& input) {
 }  // namespace
 
 RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                                 std::vector<std::string> sources, bool dated)
-    : format_(format), dated_(dated), sources_(std::move(sources)), sums_(dated) {
+                                 std::vector<std::string> sources, bool dated,
+                                 const NodeDirectory* nodes)
+    : format_(format), dated_(dated), sources_(std::move(sources)), nodes_(nodes), sums_(dated) {
   if (format_ == ExportFormat::kHtml) return;
   for (const std::string& input : inputs) file_fields_.push_back(file_field(format_, input));
 }
@@ -33,16 +34,18 @@ void RecordFormatter::begin(std::string& out) {
 
 void RecordFormatter::add_row(const CallRecord& record, std::string_view file,
                               const std::optional<std::string_view>& date, std::string& out) {
+  const NodeEntry* entry =
+      nodes_ == nullptr ? nullptr : &nodes_->find(record.zone, record.net, record.node);
   switch (format_) {
     case ExportFormat::kCsv:
-      append_csv_row(out, record, file, date);
+      append_csv_row(out, record, file, date, entry);
       break;
     case ExportFormat::kJson:
       out += records_ == 0 ? "\n  " : ",\n  ";
-      append_json_object(out, record, file, date);
+      append_json_object(out, record, file, date, entry);
       break;
     case ExportFormat::kJsonLines:
-      append_json_object(out, record, file, date);
+      append_json_object(out, record, file, date, entry);
       out += '\n';
       break;
     case ExportFormat::kHtml:
@@ -74,13 +77,13 @@ void RecordFormatter::finish(std::string& out) {
   if (format_ == ExportFormat::kJson) out += records_ == 0 ? "]\n" : "\n]\n";
   if (format_ == ExportFormat::kHtml) {
     if (!dated_) sums_.end_file();
-    out += format_html(sums_, sources_);
+    out += format_html(sums_, sources_, nodes_);
   }
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source) {
-  RecordFormatter formatter(format, {source}, {source});
+                           const std::string& source, const NodeDirectory* nodes) {
+  RecordFormatter formatter(format, {source}, {source}, false, nodes);
   std::string text;
   formatter.begin(text);
   for (const CallRecord& record : records) formatter.add(record, 0, text);

@@ -10,6 +10,7 @@
 
 #include "calls/call_record.h"
 #include "export/history_dates.h"
+#include "export/nodelist.h"
 #include "export/summary.h"
 
 enum class ExportFormat { kCsv, kJson, kJsonLines, kHtml };
@@ -20,9 +21,11 @@ class RecordFormatter {
   // row's file field holds one. sources names them for the page, as the
   // messages do.
   // dated: the records come from histories with their dates (add_dated),
-  // and rows gain the column date.
+  // and rows gain the column date. nodes names the nodes of the records,
+  // nullptr when no nodelist was read; it outlives the formatter.
   RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
-                  std::vector<std::string> sources, bool dated = false);
+                  std::vector<std::string> sources, bool dated = false,
+                  const NodeDirectory* nodes = nullptr);
 
   // Appends what comes before the first record.
   void begin(std::string& out);
@@ -45,6 +48,7 @@ class RecordFormatter {
   bool dated_;
   std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
+  const NodeDirectory* nodes_;
   PageSums sums_;
   std::size_t records_ = 0;
   std::size_t input_ = 0;  // of the last record added
@@ -52,4 +56,4 @@ class RecordFormatter {
 
 // The whole text of the records in the format, all read from the file source.
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source);
+                           const std::string& source, const NodeDirectory* nodes = nullptr);

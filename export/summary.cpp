@@ -155,6 +155,9 @@ NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
     return carry << 32 | sums.counts[i];
   };
   NodeRow row;
+  row.zone = sums.zone;
+  row.net = sums.net;
+  row.node = sums.node;
   if (with_address) {
     row.address = std::to_string(sums.zone) + ":" + std::to_string(sums.net) + "/" +
                   std::to_string(sums.node);

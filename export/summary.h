@@ -52,6 +52,7 @@ struct DateSpan {
 // A row of the node tables: the attempts by the outcomes it shows.
 struct NodeRow {
   std::string address;
+  std::int16_t zone = 0, net = 0, node = 0;  // of the address
   std::int64_t connects = 0, busy = 0, no_answer = 0, no_carrier = 0;
   std::int64_t other = 0;  // of the unknown result and results 5 to 7
   std::int64_t connect_seconds = 0;

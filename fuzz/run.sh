@@ -9,7 +9,7 @@ root=$PWD
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(whole_run_fuzzer reader_fuzzer export_fuzzer)
+((${#targets[@]})) || targets=(whole_run_fuzzer reader_fuzzer export_fuzzer nodelist_fuzzer)
 jobs=$(nproc)
 
 cmake --workflow --preset fuzz >/dev/null
@@ -19,13 +19,14 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/artifacts"
-  seeds=$root/fuzz/corpus
+  seeds=$root/fuzz/corpus dict=$root/fuzz/pav.dict
   [[ $target != export_fuzzer ]] || seeds=$root/fuzz/corpus-export
+  [[ $target != nodelist_fuzzer ]] || seeds=$root/fuzz/corpus-nodelist dict=$root/fuzz/nodelist.dict
   echo "== $target: ${seconds}s on $jobs jobs"
   set +e
   (cd "$work/$target" && "$root/build/fuzz/fuzz/$target" \
     -fork="$jobs" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -max_len=8192 \
-    -dict="$root/fuzz/pav.dict" -artifact_prefix="$work/$target/artifacts/" \
+    -dict="$dict" -artifact_prefix="$work/$target/artifacts/" \
     -print_final_stats=1 "$work/$target/corpus" "$seeds") >"$work/$target/log" 2>&1
   code=$?
   set -e

@@ -54,7 +54,10 @@ check _pav ''                      pav --help ''
 check _pav_export '--format|--from'            pav-export --f
 check _pav_export '--format'                   pav-export --fo
 check _pav_export '--into'                     pav-export --i
-check _pav_export '-|--date|--format|--from|--help|--into|--output|--to|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '-|--date|--format|--from|--help|--into|--nodelist|--output|--to|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '--nodelist'                 pav-export --n
+check _pav_export '--nodelist=notes.txt'       pav-export --nodelist=n
+check _pav_export 'notes.txt'                  pav-export --nodelist n
 check _pav_export 'csv|html|json|jsonl'        pav-export --format ''
 check _pav_export 'json|jsonl'                 pav-export --format j
 check _pav_export 'html'                       pav-export -f h

@@ -6,6 +6,8 @@
 # pixels: the boxes of the chart's bars and labels, of the Connect share's
 # points under them, of the tables' columns, the node tables' rows and what
 # scrolls sideways (and says so only then) are read from the rendered page.
+# Last, a month named by the test nodelist at both widths: the systems and
+# places beside their addresses and the calls that could not succeed.
 # Usage: browser_test.sh BIN_DIR EXAMPLES_DIR
 set -euo pipefail
 bin=$1 examples=$2
@@ -264,6 +266,85 @@ print("year page: %d bytes of layout checked; %d bars, %d ticks, %d never-connec
       % (len(json.dumps(wide)), len(bars), len(ticks), silent))
 PY
 
+# A month's records named by the test nodelist: the systems and places beside
+# the addresses, and the calls that could not succeed, laid out at 1280 and
+# 390 pixels.
+python3 -I - "$work/june.dat" <<'PY'
+import struct, sys
+rows = []
+for day in range(1, 31):
+    rows.append((1, 250, 1, day, 1, 1, 600))
+    rows.append((1, 250, 12, day, 2, 2, 30))
+    if day % 3 == 0:
+        rows.append((1, 250, 13, day, 3, 1, 45))
+    if day <= 5:
+        rows.append((1, 250, 99, day, 4, 1, 20))
+rows += [(1, 250, 99, 6, 1, 1, 120), (1, 250, 14, 10, 1, 1, 300), (1, 250, 7, 15, 2, 1, 25),
+         (2, 5020, 1042, 20, 1, 1, 60)]
+with open(sys.argv[1], "wb") as f:
+    for zone, net, node, day, result, count, seconds in sorted(rows):
+        clock = (seconds // 3600, seconds // 60 % 60, seconds % 60) if result == 1 else (9, 0, 0)
+        f.write(struct.pack("<hhhBBHHHBBHHHihh", zone, net, node, 5, day, *clock, 5, day, 9, 30, 0,
+                            seconds, count, result))
+PY
+"$bin/pav-export" -o "$work/june.html" --nodelist="$here/../fixtures/nodelist.359" "$work/june.dat" \
+  2>"$work/june.err"
+grep -q '5 lines not understood' "$work/june.err" || fail "no word of the nodelist's bad lines"
+cat >"$work/names.js" <<'JS'
+const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };
+const measure = () => ({
+  page: document.documentElement.scrollWidth, window: innerWidth,
+  systems: [...document.querySelectorAll("#nodes tbody td[data-field=system]")].map(c => ({
+    text: c.textContent, title: c.title, box: box(c), address: box(c.previousElementSibling),
+    place: c.nextElementSibling.textContent})),
+  heading: (h => h && {text: h.textContent, box: box(h)})(document.getElementById("could-not-succeed-heading")),
+  doomed: [...document.querySelectorAll("#could-not-succeed tbody tr")].map(r => ({
+    listed: r.dataset.listed, cells: [...r.cells].map(c => c.textContent), box: box(r)})),
+  total: [...document.querySelectorAll("#could-not-succeed tr.total td")].map(c => c.textContent),
+  scrolls: [...document.querySelectorAll(".scroll")].map(s => ({
+    id: s.firstElementChild.id, scroll: s.scrollWidth, client: s.clientWidth,
+    hint: s.querySelector(".hint").offsetHeight > 0}))});
+const settled = () => [...document.querySelectorAll(".scroll")].every(
+  s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
+new Promise(done => {
+  const poll = tries => tries == 0 || settled() ? done(measure()) :
+    requestAnimationFrame(() => setTimeout(() => poll(tries - 1), 100));
+  poll(100);
+});
+JS
+for width in 1280 390; do
+  python3 -I "$here/page_geometry.py" "$browser" $width "file://$work/june.html" "$work/names.js" "${flags[@]}" \
+    >"$work/june-$width.json" 2>>"$work/browser.log" || { cat "$work/browser.log"; fail "the browser did not lay out the named page"; }
+done
+python3 -I - "$work/june-1280.json" "$work/june-390.json" <<'PY'
+import json, sys
+for path, width in zip(sys.argv[1:], (1280, 390)):
+    page = json.load(open(path, encoding="utf-8"))
+    assert page["window"] == width, page["window"]
+    systems = {s["text"]: s for s in page["systems"]}
+    # Each name stands beside its address, drawn, and escaped text reads as written.
+    for name in ("Quiet Harbour BBS", "Sleeping Dog", "Old Mill BBS", "Tom's <Board> & \"Co\"",
+                 "Northern Lights"):
+        s = systems[name]
+        assert s["box"]["w"] > 0 and s["box"]["h"] > 0, s
+        assert s["box"]["x"] >= s["address"]["x"] + s["address"]["w"] - 0.5, ("name over its address", s)
+    assert systems["Quiet Harbour BBS"]["place"] == "Port M\u00fchle", systems["Quiet Harbour BBS"]
+    cut = [s for s in page["systems"] if s["title"]]
+    assert [s["title"] for s in cut] == ["The Very Long Named System Of Many Words & More"], cut
+    assert cut[0]["text"] == "The Very Long Named Sys\u2026", cut
+    # The calls that could not succeed: Hold, Down and the node no list holds, then the totals.
+    assert page["heading"] and page["heading"]["text"] == "Calls that could not succeed", page["heading"]
+    assert page["heading"]["box"]["h"] > 0, page["heading"]
+    assert [(r["listed"], r["cells"][0]) for r in page["doomed"]] == [
+        ("hold", "1:250/12"), ("down", "1:250/13"), ("no", "1:250/99")], page["doomed"]
+    assert all(r["box"]["h"] > 0 for r in page["doomed"]), page["doomed"]
+    assert page["total"][0] == "All 3 nodes" and page["total"][-2:] == ["76", "00:02:00"], page["total"]
+    # Nothing sticks out of the page; what is wider than its box says so.
+    assert page["page"] <= width, ("the page is wider than the screen", page["page"])
+    for s in page["scrolls"]:
+        assert s["hint"] == (s["scroll"] > s["client"]), ("cue and overflow disagree", width, s)
+print("named page: systems beside their addresses and the calls that could not succeed at 1280 and 390")
+PY
 # A page from a history over New Year, two days of it without attempts:
 # daily bars whose labels name the year where it changes, the empty days
 # drawn as bars of their own, at 1280 and 390 pixels.

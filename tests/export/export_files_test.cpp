@@ -28,7 +28,7 @@ CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
 }
 
 constexpr char kHeader[] =
-    "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n";
+    "address,zone,net,node,month,day,outcome,result,count,seconds,time,file,system,location,listed\r\n";
 
 // Rows follow the files in the order given; the page sums the same node,
 // date and outcome across them.
@@ -37,9 +37,9 @@ TEST(PavExportFiles, RowsInFileOrderAndSumsOnThePage) {
   write_file(dir.path / "a.dat", record_bytes(busy(3, 1, 2, 10)) + record_bytes(busy(4, 1, 1, 5)));
   write_file(dir.path / "b.dat", record_bytes(busy(3, 1, 3, 20)));
   write_file(dir.path / "c.dat", record_bytes(busy(3, 1, 1, 30)));
-  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10,a.dat\r\n"
-                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05,a.dat\r\n";
-  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20,b.dat\r\n";
+  const std::string a_rows = "1:2/3,1,2,3,Jan,1,Busy,2,2,10,00:00:10,a.dat,,,\r\n"
+                             "1:2/4,1,2,4,Jan,1,Busy,2,1,5,00:00:05,a.dat,,,\r\n";
+  const std::string b_row = "1:2/3,1,2,3,Jan,1,Busy,2,3,20,00:00:20,b.dat,,,\r\n";
   EXPECT_EQ(run_export(dir.path, {"a.dat", "b.dat"}).out, kHeader + a_rows + b_row);
   EXPECT_EQ(run_export(dir.path, {"b.dat", "a.dat"}).out, kHeader + b_row + a_rows);
   const ExportRun json = run_export(dir.path, {"--format=json", "a.dat", "b.dat", "c.dat"});
@@ -255,7 +255,7 @@ TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   write_file(dir.path / "new_year.log", log);
   ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
   const ExportRun csv = run_export(dir.path, {});
-  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44,pav.dat\r\n"),
+  EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44,pav.dat,,,\r\n"),
             std::string::npos)
       << csv.out;
   const ExportRun page = run_export(dir.path, {"--format=html"});

@@ -37,8 +37,8 @@ TEST(PavExport, RoundTripFromALogMatchesTheCsvDerivedByHand) {
   // The same from standard input, and into a file named by its extension.
   // Rows read from standard input name it "-".
   std::string from_stdin = expected;
-  for (std::size_t at = 0; (at = from_stdin.find(",pav.dat\r\n", at)) != std::string::npos;) {
-    from_stdin.replace(at, std::string_view(",pav.dat\r\n").size(), ",-\r\n");
+  for (std::size_t at = 0; (at = from_stdin.find(",pav.dat,,,\r\n", at)) != std::string::npos;) {
+    from_stdin.replace(at, std::string_view(",pav.dat,,,\r\n").size(), ",-,,,\r\n");
   }
   EXPECT_EQ(run_export(dir.path, {"-"}, (dir.path / "pav.dat").string()).out, from_stdin);
   EXPECT_EQ(run_export(dir.path, {"-o", "calls.csv"}).status, 0);
@@ -53,7 +53,7 @@ TEST(PavExport, EmptyPavDatIsValidInEveryFormat) {
   ScratchDir dir;
   write_file(dir.path / "pav.dat", "");
   EXPECT_EQ(run_export(dir.path, {}).out,
-            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n");
+            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file,system,location,listed\r\n");
   EXPECT_EQ(run_export(dir.path, {"--format=json"}).out, "[]\n");
   const ExportRun page = run_export(dir.path, {"--format=html"});
   EXPECT_EQ(page.status, 0);
@@ -67,8 +67,8 @@ TEST(PavExport, MonthOfNoNameIsQuestionMarks) {
   record.start.month = 12;  // "???"
   write_file(dir.path / "pav.dat", record_bytes(record));
   EXPECT_EQ(run_export(dir.path, {}).out,
-            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file\r\n"
-            "1:2/3,1,2,3,???,1,Busy,2,1,10,00:00:10,pav.dat\r\n");
+            "address,zone,net,node,month,day,outcome,result,count,seconds,time,file,system,location,listed\r\n"
+            "1:2/3,1,2,3,???,1,Busy,2,1,10,00:00:10,pav.dat,,,\r\n");
 }
 
 TEST(ExportFields, CsvQuotesAsRfc4180AndJsonEscapes) {

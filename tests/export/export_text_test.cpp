@@ -63,7 +63,7 @@ TEST(ExportTime, TextOfTheSecondsInEveryFormat) {
     const std::vector<CallRecord> records = {time_record(c)};
     const std::string seconds = std::to_string(c.seconds);
     const std::string csv = format_records(records, ExportFormat::kCsv, "t.dat");
-    EXPECT_NE(csv.find("," + seconds + "," + c.text + ",t.dat\r\n"), std::string::npos)
+    EXPECT_NE(csv.find("," + seconds + "," + c.text + ",t.dat,,,\r\n"), std::string::npos)
         << c.what << csv;
     const std::string json = format_records(records, ExportFormat::kJson, "t.dat");
     EXPECT_NE(json.find("\"seconds\": " + seconds + ", \"time\": \"" + c.text + "\""),
@@ -94,7 +94,8 @@ TEST(ExportJson, StoredFieldsStandTogether) {
             "\"seconds\": 5024, \"time\": \"01:23:44\", \"stored\": {"
             "\"start\": {\"month\": 11, \"day\": 31, \"hour\": 0, \"minute\": 83, \"second\": 44}, "
             "\"end\": {\"month\": 12, \"day\": 4, \"hour\": 23, \"minute\": 59, \"second\": 58}, "
-            "\"duration\": -7}, \"file\": \"t.dat\"}\n]\n");
+            "\"duration\": -7}, \"file\": \"t.dat\", "
+            "\"system\": null, \"location\": null, \"listed\": null}\n]\n");
 }
 
 using MonthDay = std::pair<int, int>;

@@ -75,16 +75,22 @@ for run in 1 2 3 4 5 6; do
   echo "killed run $run: $n records"
 done
 
-# Read back in every format: the rows gain their date before the file.
+# Read back in every format: the rows gain their date before the file; the
+# node's columns, empty without a nodelist, come last.
 "$export" history.db >history.csv
-[[ $(head -1 history.csv) == $'address,zone,net,node,month,day,outcome,result,count,seconds,time,date,file\r' ]] ||
+[[ $(head -1 history.csv) == $'address,zone,net,node,month,day,outcome,result,count,seconds,time,date,file,system,location,listed\r' ]] ||
   fail "the CSV header is $(head -1 history.csv)"
 (($(wc -l <history.csv) == 2973)) || fail "the CSV has $(wc -l <history.csv) lines"
-grep -q ',2027-01-06,archive/2027-01-07/pav.dat'$'\r''$' history.csv || fail "no record of the day before dated so"
+grep -q ',2027-01-06,archive/2027-01-07/pav.dat,,,'$'\r''$' history.csv || fail "no record of the day before dated so"
+# A nodelist names the nodes of a history as it does those of pav.dat files.
+"$export" --nodelist="$source_dir/tests/fixtures/nodelist.359" history.db 2>/dev/null >named.csv
+(($(wc -l <named.csv) == 2973)) || fail "the named CSV has $(wc -l <named.csv) lines"
+[[ $(tail -n +2 named.csv | tr -d '\r' | awk -F, '$NF == ""' | wc -l) == 0 ]] ||
+  fail "a row of a history read with a nodelist is not named: $(tail -n +2 named.csv | awk -F, '$NF == ""' | head -1)"
 "$export" --format=json history.db | python3 -I -c '
 import json, sys
 rows = json.load(sys.stdin)
-assert len(rows) == 2972 and list(rows[0])[-2:] == ["date", "file"], (len(rows), list(rows[0]))
+assert len(rows) == 2972 and list(rows[0])[-5:] == ["date", "file", "system", "location", "listed"], (len(rows), list(rows[0]))
 assert rows[0]["date"] == "2027-01-01" and rows[-1]["date"] == "2027-12-31", (rows[0], rows[-1])'
 "$export" --format=jsonl --from=2027-03-01 --to=2027-03-31 history.db >march.jsonl
 python3 -I - march.jsonl <<'PY'

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The JSON export read back by jq: valid, one object per CSV row, and the same
 # sums of counts and seconds as the CSV of the same pav.dat; JSON Lines the
-# same objects, one per line; the file field the input as named.
+# same objects, one per line; the file field the input as named; the
+# nodelist's members last, null without a nodelist.
 # Usage: json_test.sh BIN_DIR FIXTURES_DIR
 set -euo pipefail
 bin=$1 fixtures=$2
@@ -41,6 +42,20 @@ for log in "$fixtures/export_round_trip.log" "$fixtures/../../examples/sample.lo
     fail "JSON Lines hold other objects than the JSON array"
   jq -e --arg name "$work/pav.dat" 'all(.[]; .file == $name)' "$work/calls.json" >/dev/null ||
     fail "a record does not name its file"
+  # The nodelist's members come last, null without a nodelist; with one,
+  # listed is always one of its words.
+  jq -e 'all(.[]; (keys_unsorted[-4:] == ["file","system","location","listed"])
+                  and .system == null and .location == null and .listed == null)' \
+    "$work/calls.json" >/dev/null || fail "the nodelist's members are not last, or not null"
+  "$bin/pav-export" --format=json --nodelist="$fixtures/nodelist.359" "$work/pav.dat" \
+    >"$work/named.json" 2>/dev/null
+  jq -e 'all(.[]; (keys_unsorted[-3:] == ["system","location","listed"])
+                  and (.listed | IN("node","hub","host","region","zone","pvt","hold","down","no"))
+                  and ((.listed == "no") == (.system == null and .location == null)))' \
+    "$work/named.json" >/dev/null || fail "a record with a nodelist lacks its entry"
+  diff <(jq -c '.[] | del(.system, .location, .listed)' "$work/calls.json") \
+       <(jq -c '.[] | del(.system, .location, .listed)' "$work/named.json") >/dev/null ||
+    fail "the nodelist changed more than its members"
   echo "$(basename "$log"): $csv_rows records, $csv_counts attempts, $csv_seconds seconds"
 done
 printf '' >"$work/empty.dat"

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 installed_files=(bin/pav bin/pav-export share/man/man1/pav.1.gz share/man/man1/pav-export.1.gz
-  share/doc/pav/README.md share/doc/pav/sample.log share/doc/pav/copyright
+  share/doc/pav/README.md share/doc/pav/sample.log share/doc/pav/NODELIST.359 share/doc/pav/copyright
   share/doc/pav/changelog.gz
   share/bash-completion/completions/pav share/bash-completion/completions/pav-export
   share/zsh/vendor-completions/_pav share/zsh/vendor-completions/_pav-export
@@ -74,7 +74,7 @@ tgz=$(ls "$work"/packages/pav-"$version"-*.tar.gz) || fail "cpack made no .tar.g
 contents=$(dpkg-deb -c "$deb")
 echo "$contents"
 for file in "${installed_files[@]}" share/doc/pav/docs/pav-export-sample.png \
-    share/doc/pav/docs/pav-export-month.png; do
+    share/doc/pav/docs/pav-export-month.png share/doc/pav/docs/pav-export-nodelist.png; do
   file=./usr/${file}
   grep -q " $file\$" <<<"$contents" || fail "$deb lacks $file"
 done

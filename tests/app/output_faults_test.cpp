@@ -154,6 +154,33 @@ TEST(OutputFaults, FolderSyncFailureSaysTheNewFileIsInPlace) {
   }
 }
 
+// The sanitizers' runtimes catch the signals of faults themselves; told not
+// to, they leave them to the program, as a build without them does.
+ChildOptions without_sanitizer_handlers(ChildOptions options) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                        ":verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:"
+                        "handle_sigfpe=0:handle_sigill=0:handle_abort=0:disable_coredump=0");
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  options.env.push_back(std::string("TSAN_OPTIONS=") + (tsan != nullptr ? tsan : "") +
+                        " handle_segv=0 handle_sigbus=0 handle_sigfpe=0 handle_sigill=0"
+                        " handle_abort=0 disable_coredump=0");
+  return options;
+}
+
+// Every signal whose default action ends the program: those of users, limits
+// and timers, those of faults, the rarer ones and the real-time signals.
+std::vector<int> ending_signals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ, SIGXCPU,
+                              SIGQUIT, SIGALRM,   SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2,
+                              SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,
+                              SIGTRAP, SIGSTKFLT, SIGIO,   SIGPWR};
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    signals.push_back(signal_number);
+  }
+  return signals;
+}
+
 // Each signal whose default action ends the program, when it comes while a
 // named temporary file exists, removes it and ends the run by that signal.
 // An unnamed file leaves nothing even after SIGKILL.
@@ -163,20 +190,112 @@ TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
     bool named;
   };
   std::vector<Case> cases = {{SIGKILL, false}, {SIGTERM, false}};
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT, SIGALRM,
-                            SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
-    cases.push_back({signal_number, true});
-  }
+  for (int signal_number : ending_signals()) cases.push_back({signal_number, true});
   for (const Case& c : cases) {
     for (int nth : {1, 2}) {
       const RunFolder folder;
-      const ChildRun run = folder.run(
-          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)});
+      const ChildRun run = folder.run(without_sanitizer_handlers(
+          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)}));
       const std::string where = std::to_string(c.signal_number) + " " + std::to_string(nth);
       EXPECT_EQ(run.signal, c.signal_number) << where;
       EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
           << where;
       EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// A signal that dumps a core still dumps it once the file is removed.
+TEST(OutputFaults, SignalThatDumpsACoreStillDumpsIt) {
+  if (read_file("/proc/sys/kernel/core_pattern") != "core\n") {
+    GTEST_SKIP() << "cores are not written to the working folder here";
+  }
+  for (int signal_number : {SIGQUIT, SIGABRT, SIGSEGV}) {
+    const RunFolder folder;
+    ChildOptions options = without_sanitizer_handlers(
+        {.env = fault_env("signal:" + std::to_string(signal_number), 1, true)});
+    options.dump_core = true;
+    const ChildRun run = folder.run(options);
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_TRUE(run.core_dumped) << signal_number;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), kEarlierData);
+    std::vector<std::string> names = names_in(folder.dir.path);
+    std::erase_if(names, [](const std::string& name) { return name.starts_with("core"); });
+    EXPECT_EQ(names, kJustTheFiles) << signal_number;
+  }
+}
+
+// A signal that comes while the finished file is named and put in place is
+// held back until the file is in place; then it ends the run as it would
+// have, and no temporary name is left.
+TEST(OutputFaults, SignalWhileTheFileIsNamed) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGUSR1, SIGRTMIN}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run =
+          folder.run({.env = fault_env("linksignal:" + std::to_string(signal_number), nth)});
+      const std::string where = std::to_string(signal_number) + " " + std::to_string(nth);
+      EXPECT_EQ(run.signal, signal_number) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), nth == 1 ? kEarlierReport : clean_run().report)
+          << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// The names of the temporary files in the folder.
+std::vector<std::string> temporary_names_in(const fs::path& folder) {
+  std::vector<std::string> names = names_in(folder);
+  std::erase_if(names, [](const std::string& name) { return !name.starts_with(".pav-"); });
+  return names;
+}
+
+// A run stopped while it writes its named temporary file is alive: another
+// run in the folder keeps that file, and the stopped run, continued, puts it
+// in place. Killed instead, it is dead, and the next run removes its file,
+// as it removes an empty one left by a run killed the moment it made it.
+TEST(OutputFaults, ALiveRunsFileStaysAndADeadRunsGoes) {
+  for (bool killed : {false, true}) {
+    const RunFolder folder;
+    const fs::path& d = folder.dir.path;
+    const pid_t stopped = start_child(d, PAV_BINARY, {"-l", "test.log"},
+                                      {.env = fault_env("signal:" + std::to_string(SIGSTOP), 1,
+                                                        true)});
+    ASSERT_EQ(wait_child(stopped, true).status, -1);
+    const std::vector<std::string> left = temporary_names_in(d);
+    ASSERT_EQ(left.size(), 1u);
+    if (killed) {
+      ::kill(stopped, SIGKILL);
+      EXPECT_EQ(wait_child(stopped).signal, SIGKILL);
+      EXPECT_EQ(temporary_names_in(d), left);
+      write_file(d / ".pav-Empty0.tmp", "");
+    }
+    ASSERT_EQ(folder.run().status, 0) << killed;
+    EXPECT_EQ(temporary_names_in(d), killed ? std::vector<std::string>{} : left) << killed;
+    if (!killed) {
+      ::kill(stopped, SIGCONT);
+      EXPECT_EQ(wait_child(stopped).status, 0);
+    }
+    EXPECT_EQ(read_file(d / "pav.dat"), clean_run().data) << killed;
+    EXPECT_EQ(names_in(d), kJustTheFiles) << killed;
+  }
+}
+
+// A run whose new temporary file another run takes for a dead run's, before
+// the lock that says it is alive, leaves it to that run and makes another,
+// whether that run still holds the file or is done with it.
+TEST(OutputFaults, ATemporaryFileTakenBeforeItIsLockedIsMadeAgain) {
+  for (const char* fault : {"taken:1", "taken:0"}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run({.env = fault_env(fault, nth, true)});
+      const std::string where = fault + std::to_string(nth);
+      EXPECT_EQ(run.status, 0) << where;
+      EXPECT_EQ(run.out, clean_run().output) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << where;
       EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
   }

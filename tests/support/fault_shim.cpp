@@ -8,6 +8,11 @@
 //   short:0    every write to the file takes at most 7 bytes
 //   eintr:0    every other write to the file is interrupted before it starts
 //   signal:S   the program gets signal S when it syncs the file
+//   linksignal:S  the program gets signal S when it names the unnamed file
+//   taken:H    the moment the file is made, another open of it takes its
+//              lock and removes its name, as a run removing a dead run's
+//              temporary file does when it comes first; with H 1 that open
+//              still holds the lock, with 0 it is closed
 //   stdout:E   every write to descriptor 1 fails with errno E
 //   alloc:K    after K allocations by new of at least 64 KiB, every such
 //              allocation fails (the file counting plays no part)
@@ -17,6 +22,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +42,8 @@ struct Fault {
   int files_seen = 0;
   int file_fd = -1;
   int dir_fd = -1;
-  bool closed = false;  // the file was closed: its rename comes next
+  bool closed = false;  // the file was closed: its naming or rename comes next
+  bool linked = false;  // the closed file was given a name
   int writes = 0;
   int large_allocations = 0;
 };
@@ -72,6 +79,17 @@ int failed(int error_number) {
 
 bool is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
 
+// Locks the file that path names in the folder through an open of its own
+// and removes the name; the open stays when held.
+void take_away(int dir_fd, const char* path, bool held) {
+  using OpenAt = int (*)(int, const char*, int, ...);
+  static OpenAt real = next<OpenAt>("openat");
+  const int taker = real(dir_fd, path, O_RDONLY | O_CLOEXEC);
+  if (taker < 0) return;
+  if (::flock(taker, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir_fd, path, 0);
+  if (!held) ::close(taker);
+}
+
 bool takes_mode(int flags) { return (flags & O_CREAT) != 0 || is_unnamed(flags); }
 
 int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mode) {
@@ -84,6 +102,7 @@ int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mo
   if (fd >= 0 && creates && ++f.files_seen == f.nth_file) {
     f.file_fd = fd;
     f.dir_fd = dir_fd;
+    if (is_step("taken") && !is_unnamed(flags)) take_away(dir_fd, path, f.value == 1);
   }
   return fd;
 }
@@ -153,7 +172,11 @@ int linkat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new
   using LinkAt = int (*)(int, const char*, int, const char*, int);
   static LinkAt real = next<LinkAt>("linkat");
   Fault& f = fault();
-  if (f.file_fd >= 0 && new_dir_fd == f.dir_fd && is_step("link")) return failed(f.value);
+  if ((f.closed || f.file_fd >= 0) && !f.linked && new_dir_fd == f.dir_fd) {
+    f.linked = true;
+    if (is_step("link")) return failed(f.value);
+    if (is_step("linksignal")) ::raise(f.value);
+  }
   return real(old_dir_fd, old_path, new_dir_fd, new_path, flags);
 }
 

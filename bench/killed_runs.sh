@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills runs of pav by SIGKILL at random moments of a whole run and counts the
-# runs that left a temporary file (.pav-XXXXXX.tmp) beside their targets.
+# runs that left a temporary file (.pav-XXXXXX.tmp) beside their targets, and
+# those files that the next run, not killed, did not remove.
 # Each run replaces an earlier pav.dat and PAV.DLY; the moment is drawn
 # evenly from the start to a little past the length of a clean run.
 # Usage: bench/killed_runs.sh FOLDER [RUNS] [SIZE_MB]   (default: 1000 runs, 2 MB)
@@ -31,20 +32,27 @@ start=$(date +%s%N)
 "$pav" -l killed.log >/dev/null
 clean_ns=$(($(date +%s%N) - start))
 
-left=0
-for ((run = 0; run < runs; ++run)); do
-  earlier
-  delay_ns=$((clean_ns * 11 / 10 * (RANDOM * 32768 + RANDOM) / (32768 * 32768)))
-  timeout -s KILL "$(printf '%d.%09d' $((delay_ns / 1000000000)) $((delay_ns % 1000000000)))" \
-    "$pav" -l killed.log >/dev/null || true
+temporaries_in_folder() {
   shopt -s nullglob dotglob
   temporaries=(.pav-*.tmp)
   shopt -u nullglob dotglob
-  if ((${#temporaries[@]} > 0)); then
-    left=$((left + 1))
-    rm -f -- "${temporaries[@]}"
-  fi
+}
+
+left=0
+kept=0
+for ((run = 0; run < runs; ++run)); do
+  earlier
+  delay_ns=$((clean_ns * 11 / 10 * (RANDOM * 32768 + RANDOM) / (32768 * 32768)))
+  (timeout --foreground -s KILL "$(printf '%d.%09d' $((delay_ns / 1000000000)) $((delay_ns % 1000000000)))" \
+    "$pav" -l killed.log >/dev/null) 2>/dev/null || true
+  temporaries_in_folder
+  ((${#temporaries[@]} == 0)) && continue
+  left=$((left + 1))
+  "$pav" -l killed.log >/dev/null
+  temporaries_in_folder
+  kept=$((kept + ${#temporaries[@]}))
+  rm -f -- "${temporaries[@]}"
 done
-printf '%s: %d of %d runs killed by SIGKILL left a temporary file (clean run %d ms)\n' \
-  "$folder" "$left" "$runs" $((clean_ns / 1000000))
+printf '%s: %d of %d runs killed by SIGKILL left a temporary file, %d stayed after the next run (clean run %d ms)\n' \
+  "$folder" "$left" "$runs" "$kept" $((clean_ns / 1000000))
 rm -f killed.log pav.dat PAV.DLY

@@ -448,6 +448,105 @@ TEST(OutputFaults, MemoryThatCannotBeHad) {
   EXPECT_GT(out_of_memory, 0);
 }
 
+// The runs of one failed allocation: the large allocation that K came before
+// fails and every other succeeds, for every K from 0 until one past the run's
+// last large allocation, by one thread and many, with the log read from a
+// file, from a pipe and gzip'd, and pav-export's: each run writes what a
+// clean run writes or ends with its out-of-memory failure, the earlier files
+// left, and never crashes.
+TEST(OutputFaults, EachSingleAllocationThatFails) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  while (log.size() < 1024 * 1024) log += sample;
+  write_file(d / "test.log", log);
+  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
+                         (d / "test.log.gz").string() + "'").c_str()),
+            0);
+  const ChildRun clean = folder.run();
+  ASSERT_EQ(clean.status, 0);
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  const fs::path fired = d / "fired";
+  // The run with the allocation that k came before failing; false once the
+  // run has no such allocation.
+  const auto run_failing = [&](int k, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& threads, ChildRun& run) {
+    fs::remove(fired);
+    ChildOptions options{.env = fault_env("allocone:" + std::to_string(k))};
+    options.env.push_back("PAV_FAULT_FIRED=" + fired.string());
+    options.env.push_back("PAV_THREADS=" + threads);
+    run = run_child(d, program, arguments, options);
+    const bool had_it = fs::exists(fired);
+    fs::remove(fired);
+    return had_it;
+  };
+  constexpr int kMostAllocations = 300;
+  int failed_runs = 0;
+  for (const char* threads : {"1", "4"}) {
+    for (const char* source : {"test.log", "-", "test.log.gz"}) {
+      const std::string command = std::string("exec '" PAV_BINARY "' -l ") + source + " < test.log";
+      int k = 0;
+      for (; k < kMostAllocations; ++k) {
+        write_file(d / "pav.dat", kEarlierData);
+        write_file(d / "PAV.DLY", kEarlierReport);
+        ChildRun run;
+        const bool had_it = run_failing(k, "/bin/sh", {"-c", command}, threads, run);
+        const std::string where = std::string(threads) + " " + source + " " + std::to_string(k);
+        EXPECT_EQ(run.signal, 0) << where;
+        // Memory for reading the log is a read error; the buffer of an
+        // output file is that file's failed open.
+        const bool read_failed =
+            run.out.find("fgets error (12): Cannot allocate memory\n\n") != std::string::npos;
+        const bool data_failed =
+            run.out.ends_with("Error 12 opening pav.dat: Cannot allocate memory\n\n");
+        const bool report_failed =
+            run.out.ends_with("Error 12 opening PAV.DLY: Cannot allocate memory\n\n");
+        if (run.status == 0) {
+          EXPECT_EQ(run.out, clean.out) << where;
+        } else {
+          ++failed_runs;
+          EXPECT_EQ(run.status, report_failed ? 5 : 3) << where << run.err;
+          EXPECT_TRUE(read_failed || data_failed || report_failed) << where << run.out;
+        }
+        EXPECT_EQ(read_file(d / "pav.dat"),
+                  run.status == 0 || report_failed ? data : kEarlierData) << where;
+        EXPECT_EQ(read_file(d / "PAV.DLY"), run.status == 0 ? report : kEarlierReport) << where;
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "pav.dat", "test.log",
+                                                         "test.log.gz"}))
+            << where;
+        if (!had_it) break;
+      }
+      EXPECT_LT(k, kMostAllocations) << threads << source;
+    }
+  }
+  EXPECT_GT(failed_runs, 0);
+  for (const char* format : {"csv", "html"}) {
+    int k = 0;
+    for (; k < kMostAllocations; ++k) {
+      write_file(d / "out.txt", kEarlierReport);
+      ChildRun run;
+      const bool had_it = run_failing(
+          k, PAV_EXPORT_BINARY, {std::string("--format=") + format, "-o", "out.txt"}, "1", run);
+      const std::string where = format + std::to_string(k);
+      EXPECT_EQ(run.signal, 0) << where;
+      if (run.status == 0) {
+        EXPECT_NE(read_file(d / "out.txt"), kEarlierReport) << where;
+      } else {
+        EXPECT_EQ(run.status, 1) << where;
+        EXPECT_EQ(run.err, "pav-export: out of memory\n") << where;
+        EXPECT_EQ(read_file(d / "out.txt"), kEarlierReport) << where;
+      }
+      fs::remove(d / "out.txt");
+      if (!had_it) break;
+    }
+    EXPECT_LT(k, kMostAllocations) << format;
+  }
+}
+
 TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
   if (full_device(ScratchDir().path) == "/dev/full") GTEST_SKIP() << kNeedsADeviceNode;
   struct Case {

@@ -16,6 +16,11 @@
 //   stdout:E   every write to descriptor 1 fails with errno E
 //   alloc:K    after K allocations by new of at least 64 KiB, every such
 //              allocation fails (the file counting plays no part)
+//   allocone:K only the allocation by new of at least 64 KiB that K such
+//              allocations came before fails; every other one succeeds
+// With PAV_FAULT_FIRED=PATH the file PATH is created when an allocation
+// fault makes an allocation fail, so a test can tell a K past the program's
+// last large allocation.
 // With PAV_FAULT_NAMED=1 every O_TMPFILE open fails with EOPNOTSUPP, as on a
 // file system without unnamed files, so the named temporary file is used.
 // Built without the sanitizers, for the tests only.
@@ -194,12 +199,28 @@ namespace {
 
 constexpr std::size_t kLargeAllocation = 64 * 1024;
 
-// Memory for new, or nullptr when the alloc fault says this one fails.
-void* allocate(std::size_t size) {
-  if (size >= kLargeAllocation && is_step("alloc") &&
-      __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED) >= fault().value) {
-    return nullptr;
+// Says that an allocation fault fired, where the test asked to be told.
+void tell_fired() {
+  if (const char* path = std::getenv("PAV_FAULT_FIRED")) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
   }
+}
+
+// True when the alloc or allocone fault says that this allocation fails.
+bool allocation_fails(std::size_t size) {
+  if (size < kLargeAllocation) return false;
+  const bool from_k = is_step("alloc");
+  if (!from_k && !is_step("allocone")) return false;
+  const int before = __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED);
+  const bool fails = from_k ? before >= fault().value : before == fault().value;
+  if (fails) tell_fired();
+  return fails;
+}
+
+// Memory for new, or nullptr when an allocation fault says this one fails.
+void* allocate(std::size_t size) {
+  if (allocation_fails(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 

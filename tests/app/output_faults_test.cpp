@@ -133,23 +133,28 @@ TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
 }
 
 // A failed sync of the folder comes after the rename: the new file stands and
-// the run goes on as after a written one, but does not end as a success.
+// the run goes on as after a written one, but does not end as a success. A
+// folder that cannot be synced at all (EINVAL) is no failure.
 TEST(OutputFaults, FolderSyncFailureSaysTheNewFileIsInPlace) {
   struct Case {
+    const char* fault;
     int nth;
     int status;
     const char* line;
   };
-  for (const Case& c : {Case{1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
-                        Case{2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"}}) {
+  for (const Case& c :
+       {Case{"dirsync:5", 1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
+        Case{"dirsync:5", 2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"},
+        Case{"dirsync:22", 1, 0, ""}, Case{"dirsync:22", 2, 0, ""}}) {
     for (bool named : {false, true}) {
       const RunFolder folder;
-      const ChildRun run = folder.run({.env = fault_env("dirsync:5", c.nth, named)});
-      EXPECT_EQ(run.status, c.status) << c.nth << named;
-      EXPECT_EQ(run.out, clean_run().output + c.line) << c.nth << named;
-      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << c.nth << named;
-      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << c.nth << named;
-      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << c.nth << named;
+      const ChildRun run = folder.run({.env = fault_env(c.fault, c.nth, named)});
+      const std::string where = c.fault + std::to_string(c.nth) + (named ? " named" : "");
+      EXPECT_EQ(run.status, c.status) << where;
+      EXPECT_EQ(run.out, clean_run().output + c.line) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
   }
 }
@@ -589,21 +594,45 @@ TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
   }
 }
 
-// A full table whose report cannot be written still says the table was full.
-TEST(OutputFaults, FullTableAndUnwrittenReportEndWithFive) {
-  ScratchDir dir;
+// A log of more attempts than the table holds: the table is full.
+std::string full_table_log() {
   std::string log = log_line("01 Jan 00:00:00", "begin");
   for (int i = 0; i < 32768; ++i) {
     log += log_line("01 Jan 00:00:01", "Processing node 1:2/" + std::to_string(i % 7));
     log += log_line("01 Jan 00:00:02", "Busy");
     log += log_line("01 Jan 00:00:03", "End of connection attempt");
   }
-  write_file(dir.path / "big.log", log);
+  return log;
+}
+
+// A full table whose report cannot be written still says the table was full.
+TEST(OutputFaults, FullTableAndUnwrittenReportEndWithFive) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", full_table_log());
   fs::create_directory(dir.path / "PAV.DLY");
   const ChildRun run = run_child(dir.path, PAV_BINARY, {"-l", "big.log"});
   EXPECT_EQ(run.status, 5);
   EXPECT_NE(run.out.find("Call table full: 1 outbound calls not counted\n"), std::string::npos);
   EXPECT_NE(run.out.find("Error 21 opening PAV.DLY: Is a directory\n\n"), std::string::npos);
+}
+
+// A full table with standard output on a full disk ends with 6: the lost
+// lines say more than the full table, which they would have told of.
+TEST(OutputFaults, FullTableAndUnwrittenOutputEndWithSix) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", full_table_log());
+  const ChildRun full = run_child(dir.path, PAV_BINARY, {"-l", "big.log"});
+  ASSERT_EQ(full.status, 4);
+  const std::string data = read_file(dir.path / "pav.dat");
+  const std::string report = read_file(dir.path / "PAV.DLY");
+  fs::remove(dir.path / "pav.dat");
+  fs::remove(dir.path / "PAV.DLY");
+  const ChildRun run =
+      run_child(dir.path, "/bin/sh", {"-c", "exec '" PAV_BINARY "' -l big.log > /dev/full"});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+  EXPECT_EQ(read_file(dir.path / "pav.dat"), data);
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), report);
 }
 
 TEST(OutputFiles, LinksStayLinksAndTheirFinalTargetIsReplaced) {
@@ -735,6 +764,24 @@ TEST(OutputFiles, TwoRunsAtOnceLeaveWholeFiles) {
     EXPECT_TRUE(r == report[0] || r == report[1]) << "round " << round;
     EXPECT_EQ(names_in(one.path), (std::vector<std::string>{"PAV.DLY", "a.log", "b.log",
                                                             "pav.dat"}));
+  }
+}
+
+// Two runs started together in an empty folder: both name their new file
+// with the target's own name, and the one that comes second finds it made
+// and replaces it as any target. Both end as successes, each file whole.
+TEST(OutputFiles, TwoRunsStartedTogetherInAnEmptyFolder) {
+  const std::string log = read_fixture("report_example.log");
+  for (int round = 0; round < 30; ++round) {
+    ScratchDir dir;
+    write_file(dir.path / "test.log", log);
+    const pid_t first = start_child(dir.path, PAV_BINARY, {"-l", "test.log"});
+    const pid_t second = start_child(dir.path, PAV_BINARY, {"-l", "test.log"});
+    EXPECT_EQ(wait_child(first).status, 0) << "round " << round;
+    EXPECT_EQ(wait_child(second).status, 0) << "round " << round;
+    EXPECT_EQ(read_file(dir.path / "pav.dat"), clean_run().data) << "round " << round;
+    EXPECT_EQ(read_file(dir.path / "PAV.DLY"), clean_run().report) << "round " << round;
+    EXPECT_EQ(names_in(dir.path), kJustTheFiles) << "round " << round;
   }
 }
 

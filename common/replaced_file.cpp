@@ -22,6 +22,7 @@
 #include "common/interrupted.h"
 #include "common/stale_temporaries.h"
 #include "common/temporary_files.h"
+#include "common/write_descriptor.h"
 
 namespace {
 
@@ -109,19 +110,6 @@ void make_temporary_name(int attempt, char (&name)[kTemporaryNameSize]) {
     name[i] = kLetters[bits % (sizeof kLetters - 1)];
     bits /= sizeof kLetters - 1;
   }
-}
-
-// Writes all the bytes, continuing short writes and retrying interrupted
-// ones. Returns 0, or the errno of the failure.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t wrote = retry_interrupted([&] { return ::write(fd, data, size); });
-    if (wrote < 0) return errno;
-    if (wrote == 0) return ENOSPC;  // no progress: the device takes no more
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return 0;
 }
 
 int sync_file(int fd) {
@@ -332,7 +320,7 @@ int ReplacedFile::State::open_temporary(const std::string& target, const struct 
 }
 
 int ReplacedFile::State::flush() {
-  const int error_number = write_all(fd, buffer.get(), buffered);
+  const int error_number = write_all_to(fd, buffer.get(), buffered);
   buffered = 0;
   return error_number == 0 ? 0 : fail(error_number);
 }
@@ -380,7 +368,7 @@ int ReplacedFile::write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   if (s.buffered + size > kBufferSize && s.flush() != 0) return s.error;
   if (size >= kBufferSize) {
-    const int error_number = write_all(s.fd, bytes, size);
+    const int error_number = write_all_to(s.fd, bytes, size);
     return error_number == 0 ? 0 : s.fail(error_number);
   }
   std::memcpy(s.buffer.get() + s.buffered, bytes, size);

@@ -366,6 +366,32 @@ TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
   }
 }
 
+// A write that takes no byte makes no progress and never will: each side
+// calls it a full disk, for pav's files and standard output and for
+// pav-export's standard output, rather than trying for ever.
+TEST(OutputFaults, WritesThatTakeNothingAreAFullDisk) {
+  for (bool named : {false, true}) {
+    const RunFolder folder;
+    const ChildRun run = folder.run({.env = fault_env("zero:0", 1, named)});
+    EXPECT_EQ(run.status, 3) << named;
+    EXPECT_EQ(run.out, clean_run().output + "Error 28 writing pav.dat: No space left on device\n\n")
+        << named;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), kEarlierData) << named;
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << named;
+  }
+  const RunFolder folder;
+  const ChildRun run = folder.run({.env = fault_env("stdoutzero:0")});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+  // A write that spins would never end: the run is given a minute.
+  const ChildRun export_run = run_child(
+      folder.dir.path, "/usr/bin/timeout", {"60", PAV_EXPORT_BINARY, "pav.dat"},
+      {.env = fault_env("stdoutzero:0")});
+  EXPECT_EQ(export_run.status, 1);
+  EXPECT_EQ(export_run.err, "pav-export: cannot write standard output: No space left on device\n");
+}
+
 // Memory that cannot be had, from the first large allocation on or later,
 // with the log read from a file, from a pipe and gzip'd, by one thread or many: the
 // run either writes what a clean run writes, on fewer threads, or ends with

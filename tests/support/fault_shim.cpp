@@ -14,6 +14,8 @@
 //              temporary file does when it comes first; with H 1 that open
 //              still holds the lock, with 0 it is closed
 //   stdout:E   every write to descriptor 1 fails with errno E
+//   zero:0     every write to the file takes no byte and says so (returns 0)
+//   stdoutzero:0  likewise every write to descriptor 1
 //   alloc:K    after K allocations by new of at least 64 KiB, every such
 //              allocation fails (the file counting plays no part)
 //   allocone:K only the allocation by new of at least 64 KiB that K such
@@ -137,9 +139,11 @@ ssize_t write(int fd, const void* data, size_t size) {
   static Write real = next<Write>("write");
   Fault& f = fault();
   if (fd == STDOUT_FILENO && is_step("stdout")) return failed(f.value);
+  if (fd == STDOUT_FILENO && is_step("stdoutzero")) return 0;
   if (fd >= 0 && fd == f.file_fd) {
     ++f.writes;
     if (is_step("write")) return failed(f.value);
+    if (is_step("zero")) return 0;
     if (is_step("short") && size > 7) size = 7;
     if (is_step("eintr") && f.writes % 2 == 1) return failed(EINTR);
   }

@@ -2,7 +2,6 @@
 #include "export/output_target.h"
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
 ExportError OutputTarget::failure(int error_number) const {
@@ -33,8 +32,7 @@ std::optional<ExportError> OutputTarget::commit() {
   if (file_ == nullptr) return std::nullopt;
   if (const int failed = file_->commit(); failed != 0) return failure(failed);
   if (const int failed = file_->folder_sync_error(); failed != 0) {
-    return ExportError{{}, "Error " + std::to_string(failed) + " syncing the folder of " + name_ +
-                               ": " + std::strerror(failed) + "\n"};
+    return ExportError{IoError{IoOperation::kSyncFolder, name_, failed}, {}};
   }
   return std::nullopt;
 }

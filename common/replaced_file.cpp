@@ -143,7 +143,8 @@ struct ReplacedFile::State {
   int open_named(mode_t create_mode);
   int close_written();
   int put_unnamed_in_place();
-  int link_and_rename(const char* self);
+  int link_as(const char* name) const;
+  int link_and_rename();
   int flush();
 };
 
@@ -256,19 +257,29 @@ int ReplacedFile::State::put_unnamed_in_place() {
   if (lock_fd < 0) lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (lock_fd < 0) return fail(errno);
   if (close_written() != 0) return error;
-  const DescriptorPath self(lock_fd);
   // Holding the file being replaced keeps the rename from freeing its blocks.
   const int replaced =
       ::openat(dir_fd, target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  const int error_number = link_and_rename(self.text);
+  const int error_number = link_and_rename();
   if (replaced >= 0) ::close(replaced);
   return error_number;
 }
 
-int ReplacedFile::State::link_and_rename(const char* self) {
+// Links the unnamed file as name in the folder: from its descriptor itself
+// where the kernel lets this process (a shorter call, and the instant a kill
+// would leave the name lasts as long as the call), else through its path in
+// /proc. Returns the call's result, errno set on failure.
+int ReplacedFile::State::link_as(const char* name) const {
+  if (::linkat(lock_fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  const DescriptorPath self(lock_fd);
+  return ::linkat(AT_FDCWD, self.text, dir_fd, name, AT_SYMLINK_FOLLOW);
+}
+
+int ReplacedFile::State::link_and_rename() {
   const CleanupSignalsHeld held;
   if (!replacing) {
-    if (::linkat(AT_FDCWD, self, dir_fd, target_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link_as(target_name.c_str()) == 0) {
       unnamed = false;
       return 0;
     }
@@ -277,7 +288,7 @@ int ReplacedFile::State::link_and_rename(const char* self) {
   }
   for (int attempt = 0; attempt < kNameAttempts && !named; ++attempt) {
     make_temporary_name(attempt, temporary);
-    if (::linkat(AT_FDCWD, self, dir_fd, temporary, AT_SYMLINK_FOLLOW) == 0) {
+    if (link_as(temporary) == 0) {
       named = true;
     } else if (errno != EEXIST) {
       return fail(errno);

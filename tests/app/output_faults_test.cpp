@@ -117,6 +117,27 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DataLink", {.env = fault_env("link:28", 1)}, 3,
               "Error 28 writing pav.dat: No space left on device\n\n", false}})));
 
+// A process that may not link a file from its descriptor links it through
+// /proc: the files are those of a clean run, in an empty folder and over
+// earlier files.
+TEST(OutputFaults, UnnamedFilesAreLinkedThroughProcWhereTheyMustBe) {
+  for (bool replacing : {true, false}) {
+    const RunFolder folder;
+    if (!replacing) {
+      fs::remove(folder.dir.path / "pav.dat");
+      fs::remove(folder.dir.path / "PAV.DLY");
+    }
+    ChildOptions options{.env = fault_env("none:0")};
+    options.env.push_back("PAV_FAULT_NO_FLINK=1");
+    const ChildRun run = folder.run(options);
+    EXPECT_EQ(run.status, 0) << replacing;
+    EXPECT_EQ(run.out, clean_run().output) << replacing;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << replacing;
+    EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << replacing;
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << replacing;
+  }
+}
+
 // Short and interrupted writes are continued: the files are those of a clean run.
 TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
   for (const char* fault : {"short:0", "eintr:0"}) {

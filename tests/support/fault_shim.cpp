@@ -25,6 +25,8 @@
 // last large allocation.
 // With PAV_FAULT_NAMED=1 every O_TMPFILE open fails with EOPNOTSUPP, as on a
 // file system without unnamed files, so the named temporary file is used.
+// With PAV_FAULT_NO_FLINK=1 every link from a descriptor itself
+// (AT_EMPTY_PATH) fails with ENOENT, as for a process that may not make one.
 // Built without the sanitizers, for the tests only.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -181,6 +183,10 @@ int linkat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new
   using LinkAt = int (*)(int, const char*, int, const char*, int);
   static LinkAt real = next<LinkAt>("linkat");
   Fault& f = fault();
+  const char* no_flink = std::getenv("PAV_FAULT_NO_FLINK");
+  if ((flags & AT_EMPTY_PATH) != 0 && no_flink != nullptr && std::strcmp(no_flink, "1") == 0) {
+    return failed(ENOENT);
+  }
   if ((f.closed || f.file_fd >= 0) && !f.linked && new_dir_fd == f.dir_fd) {
     f.linked = true;
     if (is_step("link")) return failed(f.value);

@@ -119,6 +119,9 @@ TEST(ChunkSource, StreamChunksReadInTurnsFollowTheirIndices) {
 // A stream's chunk claimed under an index other than the next one's is the
 // caller's fault, said at once rather than by a reader waiting for ever.
 TEST(ChunkSourceDeathTest, AStreamChunkOutOfOrderIsAFault) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build without assertions";
+#endif
   MemoryFileSystem files;
   files.standard_input = log_of_lengths();
   ChunkSource source(opened(files, "-"), 100, 0);

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/interrupted.h"
+#include "common/write_descriptor.h"
 
 namespace {
 
@@ -15,17 +15,7 @@ namespace {
 // so the C library neither retries them nor holds them back.
 ssize_t write_checked(void* cookie, const char* data, std::size_t size) {
   CheckedStandardOutput::Target& target = *static_cast<CheckedStandardOutput::Target*>(cookie);
-  int& error = target.error;
-  std::size_t left = size;
-  while (error == 0 && left > 0) {
-    const ssize_t wrote = retry_interrupted([&] { return ::write(target.fd, data, left); });
-    if (wrote <= 0) {
-      error = wrote < 0 ? errno : ENOSPC;
-      break;
-    }
-    data += wrote;
-    left -= static_cast<std::size_t>(wrote);
-  }
+  if (target.error == 0) target.error = write_all_to(target.fd, data, size);
   return static_cast<ssize_t>(size);
 }
 

@@ -81,9 +81,10 @@ std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
   if (is_standard_input(name)) return FileStatus{false, 0, 0, 0, false};
   const auto file = files.find(name);
   if (file == files.end()) return std::nullopt;
-  // A file's place in the map is its identity.
-  const auto inode = static_cast<std::uint64_t>(std::distance(files.begin(), file)) + 1;
-  return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, inode, false};
+  // A name's identity is given when its status is first asked for and stays,
+  // whatever files come and go around it.
+  const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
+  return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, known->second, false};
 }
 
 int MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {

@@ -26,4 +26,8 @@ class MemoryFileSystem final : public FileSystem {
 
   // True when a file of the name is there.
   bool has(const std::string& name) const { return files.count(name) != 0; }
+
+ private:
+  // Each name's identity (inode) once its status has been asked for.
+  std::map<std::string, std::uint64_t> identities_;
 };

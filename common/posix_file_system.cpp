@@ -14,6 +14,7 @@
 
 #include "common/interrupted.h"
 #include "common/replaced_file.h"
+#include "common/write_descriptor.h"
 
 // Offsets into a log can pass 2 GiB.
 static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
@@ -149,11 +150,5 @@ std::optional<FileStatus> PosixFileSystem::standard_output_status() {
 }
 
 int PosixFileSystem::write_standard_output(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t wrote = retry_interrupted([&] { return ::write(STDOUT_FILENO, data, size); });
-    if (wrote < 0) return errno;
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return 0;
+  return write_all_to(STDOUT_FILENO, data, size);
 }

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "common/interrupted.h"
 #include "common/stale_temporaries.h"
 #include "common/temporary_files.h"
+#include "common/write_descriptor.h"
 
 namespace {
 
@@ -110,19 +112,6 @@ void make_temporary_name(int attempt, char (&name)[kTemporaryNameSize]) {
   }
 }
 
-// Writes all the bytes, continuing short writes and retrying interrupted
-// ones. Returns 0, or the errno of the failure.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t wrote = retry_interrupted([&] { return ::write(fd, data, size); });
-    if (wrote < 0) return errno;
-    if (wrote == 0) return ENOSPC;  // no progress: the device takes no more
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return 0;
-}
-
 int sync_file(int fd) {
   return retry_interrupted([fd] { return ::fsync(fd); }) != 0 ? errno : 0;
 }
@@ -138,7 +127,6 @@ struct ReplacedFile::State {
   bool unnamed = false;    // the file has no name until commit() gives it one
   bool named = false;      // the folder holds the file under the temporary name
   bool replacing = false;  // the target exists
-  bool linked_as_target = false;  // the unnamed file took the target's name itself
   int error = 0;
   int folder_error = 0;
   char temporary[kTemporaryNameSize] = {};
@@ -153,7 +141,10 @@ struct ReplacedFile::State {
   int open_temporary(const std::string& target, const struct stat* replaced);
   bool open_unnamed(mode_t create_mode);
   int open_named(mode_t create_mode);
-  int name_unnamed();
+  int close_written();
+  int put_unnamed_in_place();
+  int link_as(const char* name) const;
+  int link_and_rename();
   int flush();
 };
 
@@ -219,12 +210,14 @@ bool ReplacedFile::State::open_unnamed(mode_t create_mode) {
     return false;
   }
   unnamed = true;
-  lock_fd = lock_temporary(fd);
+  lock_fd = std::max(lock_temporary(dir_fd, nullptr, fd), -1);
   return true;
 }
 
-// Creates a temporary file under a fresh name in the folder, listed for the
-// ending signals to remove.
+// Creates a temporary file under a fresh name in the folder, locked for its
+// run and listed for the ending signals to remove. A file that another run
+// took for a dead run's before it was locked is left to that run, and
+// another is made.
 int ReplacedFile::State::open_named(mode_t create_mode) {
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
     make_temporary_name(attempt, temporary);
@@ -232,23 +225,62 @@ int ReplacedFile::State::open_named(mode_t create_mode) {
     fd = ::openat(dir_fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(errno);
+    const int lock = lock_temporary(dir_fd, temporary, fd);
+    if (lock == kTemporaryTaken) {
+      ::close(std::exchange(fd, -1));
+      continue;
+    }
     named = true;
-    lock_fd = lock_temporary(fd);
+    lock_fd = std::max(lock, -1);
     slot = list_temporary_file(dir_fd, temporary);
     if (slot < 0) return fail(EMFILE);
   }
   return fd < 0 ? fail(EEXIST) : 0;
 }
 
-// Gives the complete, synced unnamed file a name: the target's own when there
-// was no target, else a temporary name that the rename then puts in the
-// target's place (a link cannot replace a name).
-int ReplacedFile::State::name_unnamed() {
-  const DescriptorPath self(fd);
+// Closes the descriptor written through, checking the close: after an
+// interrupted close the file is closed all the same, and synced.
+int ReplacedFile::State::close_written() {
+  if (::close(std::exchange(fd, -1)) != 0 && errno != EINTR) return fail(errno);
+  return 0;
+}
+
+// Gives the complete, synced unnamed file a name in the target's place: the
+// target's own when there was no target, else a temporary name that a rename
+// at once puts in the target's place (a link cannot replace a name). The file
+// is linked through the copy of its descriptor that holds its lock, so the
+// descriptor written through is closed, and its close checked, before it has
+// a name. From the link to the rename the ending signals are held back, so
+// only SIGKILL in that instant can leave the temporary name; a signal that
+// came meanwhile ends the program once the file is in place.
+int ReplacedFile::State::put_unnamed_in_place() {
+  if (lock_fd < 0) lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock_fd < 0) return fail(errno);
+  if (close_written() != 0) return error;
+  // Holding the file being replaced keeps the rename from freeing its blocks.
+  const int replaced =
+      ::openat(dir_fd, target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  const int error_number = link_and_rename();
+  if (replaced >= 0) ::close(replaced);
+  return error_number;
+}
+
+// Links the unnamed file as name in the folder: from its descriptor itself
+// where the kernel lets this process (a shorter call, and the instant a kill
+// would leave the name lasts as long as the call), else through its path in
+// /proc. Returns the call's result, errno set on failure.
+int ReplacedFile::State::link_as(const char* name) const {
+  if (::linkat(lock_fd, "", dir_fd, name, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  const DescriptorPath self(lock_fd);
+  return ::linkat(AT_FDCWD, self.text, dir_fd, name, AT_SYMLINK_FOLLOW);
+}
+
+int ReplacedFile::State::link_and_rename() {
+  const CleanupSignalsHeld held;
   if (!replacing) {
-    if (::linkat(AT_FDCWD, self.text, dir_fd, target_name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (link_as(target_name.c_str()) == 0) {
       unnamed = false;
-      linked_as_target = true;
       return 0;
     }
     if (errno != EEXIST) return fail(errno);
@@ -256,17 +288,16 @@ int ReplacedFile::State::name_unnamed() {
   }
   for (int attempt = 0; attempt < kNameAttempts && !named; ++attempt) {
     make_temporary_name(attempt, temporary);
-    const CleanupSignalsHeld held;
-    if (::linkat(AT_FDCWD, self.text, dir_fd, temporary, AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
+    if (link_as(temporary) == 0) {
+      named = true;
+    } else if (errno != EEXIST) {
       return fail(errno);
     }
-    named = true;
-    slot = list_temporary_file(dir_fd, temporary);
-    if (slot < 0) return fail(EMFILE);
   }
   if (!named) return fail(EEXIST);
   unnamed = false;
+  if (::renameat(dir_fd, temporary, dir_fd, target_name.c_str()) != 0) return fail(errno);
+  named = false;
   return 0;
 }
 
@@ -300,7 +331,7 @@ int ReplacedFile::State::open_temporary(const std::string& target, const struct 
 }
 
 int ReplacedFile::State::flush() {
-  const int error_number = write_all(fd, buffer.get(), buffered);
+  const int error_number = write_all_to(fd, buffer.get(), buffered);
   buffered = 0;
   return error_number == 0 ? 0 : fail(error_number);
 }
@@ -348,7 +379,7 @@ int ReplacedFile::write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   if (s.buffered + size > kBufferSize && s.flush() != 0) return s.error;
   if (size >= kBufferSize) {
-    const int error_number = write_all(s.fd, bytes, size);
+    const int error_number = write_all_to(s.fd, bytes, size);
     return error_number == 0 ? 0 : s.fail(error_number);
   }
   std::memcpy(s.buffer.get() + s.buffered, bytes, size);
@@ -366,29 +397,27 @@ int ReplacedFile::commit() {
       error_number != 0 && !(s.in_place && error_number == EINVAL)) {
     return s.fail(error_number);
   }
-  if (s.unnamed && s.name_unnamed() != 0) return s.error;
-  const int fd = std::exchange(s.fd, -1);
-  // After an interrupted close the file is closed all the same, and synced.
-  if (::close(fd) != 0 && errno != EINTR) {
-    const int error_number = errno;
-    if (s.linked_as_target) ::unlinkat(s.dir_fd, s.target_name.c_str(), 0);
-    return s.fail(error_number);
-  }
-  if (s.in_place) return 0;
-  if (s.named) {
-    // A reference to the file being replaced keeps the rename from freeing
-    // its blocks, which takes milliseconds for a large file: the rename is
-    // over sooner, and with it the time in which a killed run would leave
-    // the temporary name. The blocks are freed when the reference is closed.
-    const int replaced = ::openat(s.dir_fd, s.target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    const int renamed = ::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str());
-    const int error_number = errno;
-    if (renamed == 0) {
-      s.named = false;
-      forget_temporary_file(std::exchange(s.slot, -1));
+  if (s.unnamed) {
+    if (s.put_unnamed_in_place() != 0) return s.error;
+  } else {
+    if (s.close_written() != 0) return s.error;
+    if (s.in_place) return 0;
+    if (s.named) {
+      // A reference to the file being replaced keeps the rename from freeing
+      // its blocks, which takes milliseconds for a large file: the rename is
+      // over sooner, and with it the time in which the temporary file would
+      // be left should the run be killed.
+      const int replaced =
+          ::openat(s.dir_fd, s.target_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      const int renamed = ::renameat(s.dir_fd, s.temporary, s.dir_fd, s.target_name.c_str());
+      const int error_number = errno;
+      if (renamed == 0) {
+        s.named = false;
+        forget_temporary_file(std::exchange(s.slot, -1));
+      }
+      if (replaced >= 0) ::close(replaced);
+      if (renamed != 0) return s.fail(error_number);
     }
-    if (replaced >= 0) ::close(replaced);
-    if (renamed != 0) return s.fail(error_number);
   }
   s.release_lock();
   // The new name is lasting only once the folder is synced; a file system

@@ -23,7 +23,9 @@
 // returns that failure, the target left as it was. Destroying a file that
 // was not committed removes its temporary file. While a named temporary file
 // exists, every signal whose default action ends the program removes it and
-// then ends the program by the same signal.
+// then ends the program by the same signal. An unnamed file is named and
+// renamed over its target with those signals held back, so only SIGKILL in
+// that instant can leave its temporary name.
 class ReplacedFile {
  public:
   ReplacedFile();

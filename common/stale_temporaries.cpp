@@ -6,14 +6,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
-
-constexpr time_t kFreshSeconds = 60;
 
 // True for ".pav-XXXXXX.tmp" with six letters or digits for the Xs.
 bool is_temporary_name(const char* name) {
@@ -30,18 +28,23 @@ bool is_temporary_name(const char* name) {
   return true;
 }
 
+// True when name in the folder dir_fd is the regular file open as fd.
+bool names_the_file(int dir_fd, const char* name, int fd) {
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(fd, &open_file) == 0 && S_ISREG(open_file.st_mode) &&
+         ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+}
+
 // Removes the named file when no run holds it: the lock is had, and the name
-// still stands for the file that was locked.
-void remove_if_stale(int dir_fd, const char* name, time_t now) {
+// still stands for the file that was locked. The lock is held until the name
+// is gone, so a run that made the file meanwhile finds it gone once it has
+// the lock.
+void remove_if_stale(int dir_fd, const char* name) {
   const int fd = ::openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  struct stat locked {};
-  struct stat named {};
-  if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) &&
-      (locked.st_size > 0 || locked.st_mtime + kFreshSeconds < now) &&
-      ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_dev == locked.st_dev && named.st_ino == locked.st_ino) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && names_the_file(dir_fd, name, fd)) {
     ::unlinkat(dir_fd, name, 0);
   }
   ::close(fd);
@@ -57,15 +60,19 @@ void remove_stale_temporaries(int dir_fd) {
     ::close(listing_fd);
     return;
   }
-  const time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(listing)) {
-    if (is_temporary_name(entry->d_name)) remove_if_stale(dir_fd, entry->d_name, now);
+    if (is_temporary_name(entry->d_name)) remove_if_stale(dir_fd, entry->d_name);
   }
   ::closedir(listing);
 }
 
-int lock_temporary(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return -1;
+int lock_temporary(int dir_fd, const char* name, int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Held already: a run removing it as a dead run's file has it.
+    return errno == EWOULDBLOCK ? kTemporaryTaken : kNoLock;
+  }
+  if (name != nullptr && !names_the_file(dir_fd, name, fd)) return kTemporaryTaken;
   // A copy shares the lock, which lasts until every copy is closed.
-  return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return lock_fd >= 0 ? lock_fd : kNoLock;
 }

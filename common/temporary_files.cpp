@@ -12,10 +12,36 @@
 
 namespace {
 
-// The signals whose default action ends the program, some with a core dump,
-// and that a user, a shell's limits or a timer may send.
-constexpr int kCleanupSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ, SIGXCPU,
-                                   SIGQUIT,   SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2};
+// The signals whose default action ends the program, some with a core dump:
+// those a user, a shell's limits or a timer may send, those a fault in the
+// program raises, and the rarer ones of the system. The real-time signals,
+// whose range the C library settles at run time, end it too.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+
+// The set of every signal whose default action ends the program.
+sigset_t ending_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : kEndingSignals) sigaddset(&signals, signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaddset(&signals, signal_number);
+  }
+  return signals;
+}
+
 constexpr int kSlotCount = 8;
 constexpr int kNameWords = kTemporaryNameSize / 8;
 constexpr int kFreeSlot = -1;
@@ -76,10 +102,10 @@ void install_handlers() {
   if (cleanup_list().handlers_installed.exchange(true)) return;
   struct sigaction action {};
   action.sa_handler = remove_temporary_files_and_end;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kCleanupSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : kCleanupSignals) {
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  action.sa_mask = ending_signals();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (sigismember(&action.sa_mask, signal_number) != 1) continue;
     struct sigaction current {};
     if (::sigaction(signal_number, nullptr, &current) != 0) continue;
     const bool is_default =
@@ -123,9 +149,7 @@ void forget_temporary_file(int slot) {
 }
 
 CleanupSignalsHeld::CleanupSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int signal_number : kCleanupSignals) sigaddset(&held, signal_number);
+  const sigset_t held = ending_signals();
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
 }
 

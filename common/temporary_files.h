@@ -1,6 +1,10 @@
 // The named temporary files that every signal whose default action ends the
-// program (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT,
-// SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2) removes before it ends it.
+// program removes before it ends it: those of users, limits and timers
+// (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2), those of faults (SIGABRT, SIGBUS,
+// SIGFPE, SIGILL, SIGSEGV, SIGSYS, SIGTRAP), the rarer ones (SIGSTKFLT,
+// SIGIO, SIGPWR) and the real-time signals. The signal then ends the program
+// by its default action, with a core dump where that dumps one.
 #pragma once
 
 #include <signal.h>

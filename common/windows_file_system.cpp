@@ -39,6 +39,8 @@
 #include <string>
 #include <utility>
 
+#include "common/write_all.h"
+
 namespace {
 
 // The most bytes one call reads or writes; a longer request is split.
@@ -309,17 +311,17 @@ std::wstring folder_of(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// Writes all the bytes. Returns 0, or the errno of the failure.
-int write_all(HANDLE file, const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD chunk = size > kLargestCall ? kLargestCall : static_cast<DWORD>(size);
-    DWORD wrote = 0;
-    if (!::WriteFile(file, data, chunk, &wrote, nullptr)) return last_errno();
-    if (wrote == 0) return ENOSPC;  // no progress: the device takes no more
-    data += wrote;
-    size -= wrote;
-  }
-  return 0;
+// Writes all the bytes to the file. Returns 0, or the errno of the failure
+// (ENOSPC for a write that takes nothing).
+int write_all_to(HANDLE file, const char* data, std::size_t size) {
+  return write_all(
+      [file](const char* bytes, std::size_t left) -> long long {
+        const DWORD chunk = left > kLargestCall ? kLargestCall : static_cast<DWORD>(left);
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes, chunk, &wrote, nullptr)) return -last_errno();
+        return wrote;
+      },
+      data, size);
 }
 
 // What the name stands for now.
@@ -442,7 +444,7 @@ int WindowsReplacement::open_temporary() {
 }
 
 int WindowsReplacement::flush() {
-  const int error_number = write_all(file_, buffer_.get(), buffered_);
+  const int error_number = write_all_to(file_, buffer_.get(), buffered_);
   buffered_ = 0;
   return error_number == 0 ? 0 : fail(error_number);
 }
@@ -467,7 +469,7 @@ int WindowsReplacement::write(const void* data, std::size_t size) {
   const char* bytes = static_cast<const char*>(data);
   if (buffered_ + size > kBufferSize && flush() != 0) return error_;
   if (size >= kBufferSize) {
-    const int error_number = write_all(file_, bytes, size);
+    const int error_number = write_all_to(file_, bytes, size);
     return error_number == 0 ? 0 : fail(error_number);
   }
   std::memcpy(buffer_.get() + buffered_, bytes, size);
@@ -554,12 +556,11 @@ std::optional<FileStatus> WindowsFileSystem::standard_output_status() {
 
 int WindowsFileSystem::write_standard_output(const char* data, std::size_t size) {
   // Through the runtime's descriptor, in binary mode (see process.h).
-  while (size > 0) {
-    const unsigned chunk = size > kLargestCall ? kLargestCall : static_cast<unsigned>(size);
-    const int wrote = _write(1, data, chunk);
-    if (wrote < 0) return errno;
-    data += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return 0;
+  return write_all(
+      [](const char* bytes, std::size_t left) -> long long {
+        const unsigned chunk = left > kLargestCall ? kLargestCall : static_cast<unsigned>(left);
+        const int wrote = _write(1, bytes, chunk);
+        return wrote < 0 ? -errno : wrote;
+      },
+      data, size);
 }

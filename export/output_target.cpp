@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "common/error_text.h"
 
 ExportError OutputTarget::failure(int error_number) const {
   if (error_number == ENOMEM) return ExportError{{}, "pav-export: out of memory"};
@@ -34,8 +33,7 @@ std::optional<ExportError> OutputTarget::commit() {
   if (file_ == nullptr) return std::nullopt;
   if (const int failed = file_->commit(); failed != 0) return failure(failed);
   if (const int failed = file_->folder_sync_error(); failed != 0) {
-    return ExportError{{}, "Error " + std::to_string(failed) + " syncing the folder of " + name_ +
-                               ": " + error_text(failed) + "\n"};
+    return ExportError{IoError{IoOperation::kSyncFolder, name_, failed}, {}};
   }
   return std::nullopt;
 }

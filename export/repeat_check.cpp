@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
 #include <utility>
 
 namespace {
 
-// A 64-bit hash of the bytes: each 8-byte word folded in with a multiply and
-// a shift, then a final mix, so that records differing in one bit differ in
-// about half the bits of their hashes.
-std::uint64_t record_hash(std::string_view bytes) {
+// A hash of the bytes: each 8-byte word folded in with a multiply and a
+// shift, then a final mix, so that records differing in one bit differ in
+// about half the bits of their hashes. It only places a record in the table;
+// the bytes themselves decide whether two records are the same.
+std::uint32_t record_hash(std::string_view bytes) {
   std::uint64_t hash = 0x9E3779B97F4A7C15u ^ bytes.size();
   for (std::size_t at = 0; at < bytes.size(); at += 8) {
     std::uint64_t word = 0;
@@ -19,8 +23,7 @@ std::uint64_t record_hash(std::string_view bytes) {
     hash ^= hash >> 31;
   }
   hash = (hash ^ (hash >> 30)) * 0x94D049BB133111EBu;
-  hash ^= hash >> 31;
-  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+  return static_cast<std::uint32_t>(hash >> 32);
 }
 
 }  // namespace
@@ -31,18 +34,17 @@ std::optional<std::uint32_t> RepeatCheck::earlier_input(std::string_view bytes,
     if (!remember) return std::nullopt;
     reserve(1);
   }
-  const std::uint64_t hash = record_hash(bytes);
+  const std::uint32_t hash = record_hash(bytes);
   const std::size_t mask = slots_.size() - 1;
-  std::size_t at = static_cast<std::size_t>(hash) & mask;
-  for (; slots_[at].hash() != 0; at = (at + 1) & mask) {
-    if (slots_[at].hash() == hash) {
-      if (slots_[at].input < file) return slots_[at].input;
+  std::size_t at = hash & mask;
+  for (; slots_[at].record != 0; at = (at + 1) & mask) {
+    if (slots_[at].hash == hash && record(slots_[at].record) == bytes) {
+      const std::uint32_t input = input_of(slots_[at].record);
+      if (input < file) return input;
       return std::nullopt;
     }
   }
-  if (!remember) return std::nullopt;
-  slots_[at] = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(hash >> 32), file};
-  if (++used_ * 4 > slots_.size() * 3) rehash(slots_.size() * 2);
+  if (remember) this->remember(bytes, file, at, hash);
   return std::nullopt;
 }
 
@@ -51,15 +53,40 @@ void RepeatCheck::reserve(std::size_t records) {
   std::size_t slots = 1024;
   while (slots / 4 * 3 < records) slots *= 2;
   if (slots > slots_.size()) rehash(slots);
+  records_.reserve(records * kRecordBytes);
+}
+
+std::string_view RepeatCheck::record(std::uint32_t number) const {
+  return std::string_view(records_).substr((number - 1) * kRecordBytes, kRecordBytes);
+}
+
+std::uint32_t RepeatCheck::input_of(std::uint32_t number) const {
+  const auto after = std::upper_bound(
+      starts_.begin(), starts_.end(), number,
+      [](std::uint32_t wanted, const InputStart& start) { return wanted < start.first; });
+  return std::prev(after)->input;
+}
+
+// Keeps the record as one of input file, in the empty slot at.
+void RepeatCheck::remember(std::string_view bytes, std::uint32_t file, std::size_t at,
+                           std::uint32_t hash) {
+  const std::size_t number = records_.size() / kRecordBytes + 1;
+  if (number > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+  if (starts_.empty() || starts_.back().input != file) {
+    starts_.push_back(InputStart{static_cast<std::uint32_t>(number), file});
+  }
+  records_.append(bytes);
+  slots_[at] = Slot{hash, static_cast<std::uint32_t>(number)};
+  if (++used_ * 4 > slots_.size() * 3) rehash(slots_.size() * 2);
 }
 
 void RepeatCheck::rehash(std::size_t size) {
-  std::vector<Slot> slots(size, Slot{0, 0, 0});
+  std::vector<Slot> slots(size, Slot{0, 0});
   const std::size_t mask = size - 1;
   for (const Slot& slot : slots_) {
-    if (slot.hash() == 0) continue;
-    std::size_t at = static_cast<std::size_t>(slot.hash()) & mask;
-    while (slots[at].hash() != 0) at = (at + 1) & mask;
+    if (slot.record == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].record != 0) at = (at + 1) & mask;
     slots[at] = slot;
   }
   slots_ = std::move(slots);

@@ -1,10 +1,14 @@
 // Telling the records that repeat an earlier input file: the same 30 bytes
 // read from two files (a file named twice, a log read again, a pav.dat
 // archived twice) stand for the same attempts, so the later copy is left
-// out. Only a 64-bit hash of each record is kept, with the input that first
-// held it, in an open-addressing table kept at most three quarters full:
-// 12 bytes a slot (the hash and the input side by side, one cache line to
-// look at), 16 to 32 bytes a record remembered.
+// out. Each record remembered is kept whole, its 30 bytes one after another
+// in the order read, and found again through an open-addressing table of
+// 8-byte slots (32 bits of the record's hash beside its place among the
+// records) kept at most three quarters full; a record is a repeat only when
+// all its 30 bytes are those of a record remembered. A record held twice
+// is kept once: 30 bytes and 10.7 to 21.3 bytes of table a distinct record,
+// 41 to 52 bytes in all (a year of full pav.dat files, 365 of 32767
+// records, 12.0 million, takes about 490 MB).
 #pragma once
 
 #include <cstddef>
@@ -14,13 +18,17 @@
 #include <string_view>
 #include <vector>
 
+#include "calls/call_record.h"
+
 class RepeatCheck {
  public:
-  // The record's bytes read from input number file (from 0, in the order
-  // given): the earlier input that held the same bytes, or nothing, and then
-  // the record is remembered as one of this input when remember is true.
-  // Records repeated within one input are not repeats: each stands for its
-  // own attempts.
+  static constexpr std::size_t kRecordBytes = kCallRecordSize;
+
+  // The record's bytes (kRecordBytes of them) read from input number file (from 0, in the order
+  // given, each input's records before the next's): the earlier input that
+  // held the same bytes, or nothing, and then the record is remembered as
+  // one of this input when remember is true. Records repeated within one
+  // input are not repeats: each stands for its own attempts.
   std::optional<std::uint32_t> earlier_input(std::string_view bytes, std::uint32_t file,
                                              bool remember);
 
@@ -29,14 +37,23 @@ class RepeatCheck {
 
  private:
   struct Slot {
-    std::uint32_t hash_low, hash_high;  // 0 and 0 for an empty slot
-    std::uint32_t input;                // the input that first held the record
-    std::uint64_t hash() const { return std::uint64_t{hash_high} << 32 | hash_low; }
+    std::uint32_t hash;    // 32 bits of the record's hash, where it is placed
+    std::uint32_t record;  // its place among the records, from 1; 0 for an empty slot
+  };
+  // The input whose records begin at record number first.
+  struct InputStart {
+    std::uint32_t first;
+    std::uint32_t input;
   };
 
+  std::string_view record(std::uint32_t number) const;
+  std::uint32_t input_of(std::uint32_t number) const;
+  void remember(std::string_view bytes, std::uint32_t file, std::size_t at, std::uint32_t hash);
   void rehash(std::size_t slots);
 
   std::vector<Slot> slots_;
+  std::string records_;  // the bytes of every record remembered
+  std::vector<InputStart> starts_;
   std::size_t used_ = 0;
 };
 

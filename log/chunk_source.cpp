@@ -64,6 +64,10 @@ std::size_t ChunkSource::buffer_size() const {
 OpenedChunk ChunkSource::open(std::uint64_t index, char* buffer, Turn turn) {
   if (!by_index()) {
     assert(turn.lock_.owns_lock());
+    // A stream's chunks come in the order of their indices: an index out of
+    // that order is the caller's fault, told at once.
+    assert(index == next_stream_index_);
+    ++next_stream_index_;
     OpenedChunk opened = open_stream_chunk(buffer);
     // The next thread may read the stream's next chunk.
     turn.lock_.unlock();

@@ -84,9 +84,10 @@ class ChunkSource {
   std::size_t block_size_;
   std::size_t most_chunk_bytes_;
 
-  // A stream's bytes behind the last chunk's end, under order_; had with its
-  // first chunk.
+  // A stream's bytes behind the last chunk's end, and the index of the chunk
+  // it opens next, under order_; the carry is had with its first chunk.
   std::mutex order_;
+  std::uint64_t next_stream_index_ = 0;
   std::unique_ptr<char[]> carry_;
   std::size_t carry_size_ = 0;
   bool stream_ended_ = false;

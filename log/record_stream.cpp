@@ -83,7 +83,7 @@ RecordStream::~RecordStream() {
     stop_ = true;
   }
   slot_free_.notify_all();
-  part_taken_.notify_all();
+  for (std::condition_variable& taken : part_taken_) taken.notify_all();
   for (PoolThread& thread : threads_) thread.join();
 }
 
@@ -104,9 +104,11 @@ void RecordStream::start_pool(unsigned threads) {
   try {
     ring_.resize(thread_buffers_.size() * kChunksPerThread);
     for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
+    part_taken_ = std::vector<std::condition_variable>(ring_.size());
     threads_.reserve(thread_buffers_.size());
   } catch (const std::bad_alloc&) {
     ring_ = {};
+    part_taken_.clear();
     return;
   }
   for (std::size_t i = 0; i < thread_buffers_.size(); ++i) {
@@ -114,7 +116,10 @@ void RecordStream::start_pool(unsigned threads) {
     if (!thread.start(&RecordStream::run_worker, this, kThreadStackSize)) break;
     threads_.push_back(std::move(thread));
   }
-  if (threads_.empty()) ring_ = {};
+  if (threads_.empty()) {
+    ring_ = {};
+    part_taken_.clear();
+  }
 }
 
 void* RecordStream::run_worker(void* stream) {
@@ -189,7 +194,7 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   if (last) slot_free_.notify_all();
   if (!part) return true;
   // The consumer gives the part's buffer back once it has taken its records.
-  part_taken_.wait(lock, [&] { return stop_ || !slot.ready; });
+  part_taken_[index % ring_.size()].wait(lock, [&] { return stop_ || !slot.ready; });
   if (stop_) return false;
   chunk.records = std::move(slot.records);
   chunk.records.clear();
@@ -210,8 +215,8 @@ void RecordStream::give_back_current() {
   slot.records = std::move(current_.records);
   slot.ready = false;
   if (current_.part) {
-    // The thread splitting the chunk goes on with the next part.
-    part_taken_.notify_all();
+    // The thread splitting the chunk, alone, goes on with the next part.
+    part_taken_[consumed_ % ring_.size()].notify_one();
   } else {
     ++consumed_;
     // One more chunk may be taken.

@@ -27,7 +27,8 @@
 //   takes the turn while holding mutex_.
 // - Condition variables, all with mutex_: chunk_ready_ (the consumer waits for
 //   its next slot), slot_free_ (threads wait for room, or for the end or the
-//   stop), part_taken_ (a thread waits for its part to be taken).
+//   stop), part_taken_, one for each ring slot (the thread of the slot's
+//   chunk waits for its part to be taken, and is the one woken).
 // - Order. The consumer takes slots in chunk order, each chunk's parts in
 //   turn, so records come in the log's order; a stream's chunks are read in
 //   the order they are claimed, each claimed and read in one turn.
@@ -183,8 +184,8 @@ class RecordStream {
   std::mutex mutex_;
   std::condition_variable chunk_ready_;
   std::condition_variable slot_free_;
-  std::condition_variable part_taken_;
   std::vector<Chunk> ring_;
+  std::vector<std::condition_variable> part_taken_;  // one for each slot of the ring
   std::uint64_t next_claim_ = 0;  // the next chunk a thread takes
   std::uint64_t consumed_ = 0;    // chunks handed to the consumer and given back
   std::uint64_t last_chunk_ = UINT64_MAX;  // the chunk that ends the log, once known

@@ -117,6 +117,27 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DataLink", {.env = fault_env("link:28", 1)}, 3,
               "Error 28 writing pav.dat: No space left on device\n\n", false}})));
 
+// A process that may not link a file from its descriptor links it through
+// /proc: the files are those of a clean run, in an empty folder and over
+// earlier files.
+TEST(OutputFaults, UnnamedFilesAreLinkedThroughProcWhereTheyMustBe) {
+  for (bool replacing : {true, false}) {
+    const RunFolder folder;
+    if (!replacing) {
+      fs::remove(folder.dir.path / "pav.dat");
+      fs::remove(folder.dir.path / "PAV.DLY");
+    }
+    ChildOptions options{.env = fault_env("none:0")};
+    options.env.push_back("PAV_FAULT_NO_FLINK=1");
+    const ChildRun run = folder.run(options);
+    EXPECT_EQ(run.status, 0) << replacing;
+    EXPECT_EQ(run.out, clean_run().output) << replacing;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << replacing;
+    EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << replacing;
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << replacing;
+  }
+}
+
 // Short and interrupted writes are continued: the files are those of a clean run.
 TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
   for (const char* fault : {"short:0", "eintr:0"}) {
@@ -133,25 +154,57 @@ TEST(OutputFaults, ShortAndInterruptedWritesAreContinued) {
 }
 
 // A failed sync of the folder comes after the rename: the new file stands and
-// the run goes on as after a written one, but does not end as a success.
+// the run goes on as after a written one, but does not end as a success. A
+// folder that cannot be synced at all (EINVAL) is no failure.
 TEST(OutputFaults, FolderSyncFailureSaysTheNewFileIsInPlace) {
   struct Case {
+    const char* fault;
     int nth;
     int status;
     const char* line;
   };
-  for (const Case& c : {Case{1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
-                        Case{2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"}}) {
+  for (const Case& c :
+       {Case{"dirsync:5", 1, 3, "Error 5 syncing the folder of pav.dat: Input/output error\n\n"},
+        Case{"dirsync:5", 2, 5, "Error 5 syncing the folder of PAV.DLY: Input/output error\n\n"},
+        Case{"dirsync:22", 1, 0, ""}, Case{"dirsync:22", 2, 0, ""}}) {
     for (bool named : {false, true}) {
       const RunFolder folder;
-      const ChildRun run = folder.run({.env = fault_env("dirsync:5", c.nth, named)});
-      EXPECT_EQ(run.status, c.status) << c.nth << named;
-      EXPECT_EQ(run.out, clean_run().output + c.line) << c.nth << named;
-      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << c.nth << named;
-      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << c.nth << named;
-      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << c.nth << named;
+      const ChildRun run = folder.run({.env = fault_env(c.fault, c.nth, named)});
+      const std::string where = c.fault + std::to_string(c.nth) + (named ? " named" : "");
+      EXPECT_EQ(run.status, c.status) << where;
+      EXPECT_EQ(run.out, clean_run().output + c.line) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
   }
+}
+
+// The sanitizers' runtimes catch the signals of faults themselves; told not
+// to, they leave them to the program, as a build without them does.
+ChildOptions without_sanitizer_handlers(ChildOptions options) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                        ":verify_asan_link_order=0:handle_segv=0:handle_sigbus=0:"
+                        "handle_sigfpe=0:handle_sigill=0:handle_abort=0:disable_coredump=0");
+  const char* tsan = std::getenv("TSAN_OPTIONS");
+  options.env.push_back(std::string("TSAN_OPTIONS=") + (tsan != nullptr ? tsan : "") +
+                        " handle_segv=0 handle_sigbus=0 handle_sigfpe=0 handle_sigill=0"
+                        " handle_abort=0 disable_coredump=0");
+  return options;
+}
+
+// Every signal whose default action ends the program: those of users, limits
+// and timers, those of faults, the rarer ones and the real-time signals.
+std::vector<int> ending_signals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ, SIGXCPU,
+                              SIGQUIT, SIGALRM,   SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2,
+                              SIGABRT, SIGBUS,    SIGFPE,  SIGILL,  SIGSEGV, SIGSYS,
+                              SIGTRAP, SIGSTKFLT, SIGIO,   SIGPWR};
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    signals.push_back(signal_number);
+  }
+  return signals;
 }
 
 // Each signal whose default action ends the program, when it comes while a
@@ -163,20 +216,112 @@ TEST(OutputFaults, SignalWhileTheTemporaryFileExists) {
     bool named;
   };
   std::vector<Case> cases = {{SIGKILL, false}, {SIGTERM, false}};
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ, SIGXCPU, SIGQUIT, SIGALRM,
-                            SIGVTALRM, SIGPROF, SIGUSR1, SIGUSR2}) {
-    cases.push_back({signal_number, true});
-  }
+  for (int signal_number : ending_signals()) cases.push_back({signal_number, true});
   for (const Case& c : cases) {
     for (int nth : {1, 2}) {
       const RunFolder folder;
-      const ChildRun run = folder.run(
-          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)});
+      const ChildRun run = folder.run(without_sanitizer_handlers(
+          {.env = fault_env("signal:" + std::to_string(c.signal_number), nth, c.named)}));
       const std::string where = std::to_string(c.signal_number) + " " + std::to_string(nth);
       EXPECT_EQ(run.signal, c.signal_number) << where;
       EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), nth == 1 ? kEarlierData : clean_run().data)
           << where;
       EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), kEarlierReport) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// A signal that dumps a core still dumps it once the file is removed.
+TEST(OutputFaults, SignalThatDumpsACoreStillDumpsIt) {
+  if (read_file("/proc/sys/kernel/core_pattern") != "core\n") {
+    GTEST_SKIP() << "cores are not written to the working folder here";
+  }
+  for (int signal_number : {SIGQUIT, SIGABRT, SIGSEGV}) {
+    const RunFolder folder;
+    ChildOptions options = without_sanitizer_handlers(
+        {.env = fault_env("signal:" + std::to_string(signal_number), 1, true)});
+    options.dump_core = true;
+    const ChildRun run = folder.run(options);
+    EXPECT_EQ(run.signal, signal_number);
+    EXPECT_TRUE(run.core_dumped) << signal_number;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), kEarlierData);
+    std::vector<std::string> names = names_in(folder.dir.path);
+    std::erase_if(names, [](const std::string& name) { return name.starts_with("core"); });
+    EXPECT_EQ(names, kJustTheFiles) << signal_number;
+  }
+}
+
+// A signal that comes while the finished file is named and put in place is
+// held back until the file is in place; then it ends the run as it would
+// have, and no temporary name is left.
+TEST(OutputFaults, SignalWhileTheFileIsNamed) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGUSR1, SIGRTMIN}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run =
+          folder.run({.env = fault_env("linksignal:" + std::to_string(signal_number), nth)});
+      const std::string where = std::to_string(signal_number) + " " + std::to_string(nth);
+      EXPECT_EQ(run.signal, signal_number) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), nth == 1 ? kEarlierReport : clean_run().report)
+          << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// The names of the temporary files in the folder.
+std::vector<std::string> temporary_names_in(const fs::path& folder) {
+  std::vector<std::string> names = names_in(folder);
+  std::erase_if(names, [](const std::string& name) { return !name.starts_with(".pav-"); });
+  return names;
+}
+
+// A run stopped while it writes its named temporary file is alive: another
+// run in the folder keeps that file, and the stopped run, continued, puts it
+// in place. Killed instead, it is dead, and the next run removes its file,
+// as it removes an empty one left by a run killed the moment it made it.
+TEST(OutputFaults, ALiveRunsFileStaysAndADeadRunsGoes) {
+  for (bool killed : {false, true}) {
+    const RunFolder folder;
+    const fs::path& d = folder.dir.path;
+    const pid_t stopped = start_child(d, PAV_BINARY, {"-l", "test.log"},
+                                      {.env = fault_env("signal:" + std::to_string(SIGSTOP), 1,
+                                                        true)});
+    ASSERT_EQ(wait_child(stopped, true).status, -1);
+    const std::vector<std::string> left = temporary_names_in(d);
+    ASSERT_EQ(left.size(), 1u);
+    if (killed) {
+      ::kill(stopped, SIGKILL);
+      EXPECT_EQ(wait_child(stopped).signal, SIGKILL);
+      EXPECT_EQ(temporary_names_in(d), left);
+      write_file(d / ".pav-Empty0.tmp", "");
+    }
+    ASSERT_EQ(folder.run().status, 0) << killed;
+    EXPECT_EQ(temporary_names_in(d), killed ? std::vector<std::string>{} : left) << killed;
+    if (!killed) {
+      ::kill(stopped, SIGCONT);
+      EXPECT_EQ(wait_child(stopped).status, 0);
+    }
+    EXPECT_EQ(read_file(d / "pav.dat"), clean_run().data) << killed;
+    EXPECT_EQ(names_in(d), kJustTheFiles) << killed;
+  }
+}
+
+// A run whose new temporary file another run takes for a dead run's, before
+// the lock that says it is alive, leaves it to that run and makes another,
+// whether that run still holds the file or is done with it.
+TEST(OutputFaults, ATemporaryFileTakenBeforeItIsLockedIsMadeAgain) {
+  for (const char* fault : {"taken:1", "taken:0"}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run({.env = fault_env(fault, nth, true)});
+      const std::string where = fault + std::to_string(nth);
+      EXPECT_EQ(run.status, 0) << where;
+      EXPECT_EQ(run.out, clean_run().output) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << where;
       EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
     }
   }
@@ -240,6 +385,32 @@ TEST(OutputFaults, StandardOutputThatCannotBeWritten) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.err, "pav: standard output: Input/output error\n");
   }
+}
+
+// A write that takes no byte makes no progress and never will: each side
+// calls it a full disk, for pav's files and standard output and for
+// pav-export's standard output, rather than trying for ever.
+TEST(OutputFaults, WritesThatTakeNothingAreAFullDisk) {
+  for (bool named : {false, true}) {
+    const RunFolder folder;
+    const ChildRun run = folder.run({.env = fault_env("zero:0", 1, named)});
+    EXPECT_EQ(run.status, 3) << named;
+    EXPECT_EQ(run.out, clean_run().output + "Error 28 writing pav.dat: No space left on device\n\n")
+        << named;
+    EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), kEarlierData) << named;
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << named;
+  }
+  const RunFolder folder;
+  const ChildRun run = folder.run({.env = fault_env("stdoutzero:0")});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+  EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data);
+  // A write that spins would never end: the run is given a minute.
+  const ChildRun export_run = run_child(
+      folder.dir.path, "/usr/bin/timeout", {"60", PAV_EXPORT_BINARY, "pav.dat"},
+      {.env = fault_env("stdoutzero:0")});
+  EXPECT_EQ(export_run.status, 1);
+  EXPECT_EQ(export_run.err, "pav-export: cannot write standard output: No space left on device\n");
 }
 
 // Memory that cannot be had, from the first large allocation on or later,
@@ -329,6 +500,105 @@ TEST(OutputFaults, MemoryThatCannotBeHad) {
   EXPECT_GT(out_of_memory, 0);
 }
 
+// The runs of one failed allocation: the large allocation that K came before
+// fails and every other succeeds, for every K from 0 until one past the run's
+// last large allocation, by one thread and many, with the log read from a
+// file, from a pipe and gzip'd, and pav-export's: each run writes what a
+// clean run writes or ends with its out-of-memory failure, the earlier files
+// left, and never crashes.
+TEST(OutputFaults, EachSingleAllocationThatFails) {
+  const RunFolder folder;
+  const fs::path& d = folder.dir.path;
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  while (log.size() < 1024 * 1024) log += sample;
+  write_file(d / "test.log", log);
+  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
+                         (d / "test.log.gz").string() + "'").c_str()),
+            0);
+  const ChildRun clean = folder.run();
+  ASSERT_EQ(clean.status, 0);
+  const std::string data = read_file(d / "pav.dat");
+  const std::string report = read_file(d / "PAV.DLY");
+  const fs::path fired = d / "fired";
+  // The run with the allocation that k came before failing; false once the
+  // run has no such allocation.
+  const auto run_failing = [&](int k, const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& threads, ChildRun& run) {
+    fs::remove(fired);
+    ChildOptions options{.env = fault_env("allocone:" + std::to_string(k))};
+    options.env.push_back("PAV_FAULT_FIRED=" + fired.string());
+    options.env.push_back("PAV_THREADS=" + threads);
+    run = run_child(d, program, arguments, options);
+    const bool had_it = fs::exists(fired);
+    fs::remove(fired);
+    return had_it;
+  };
+  constexpr int kMostAllocations = 300;
+  int failed_runs = 0;
+  for (const char* threads : {"1", "4"}) {
+    for (const char* source : {"test.log", "-", "test.log.gz"}) {
+      const std::string command = std::string("exec '" PAV_BINARY "' -l ") + source + " < test.log";
+      int k = 0;
+      for (; k < kMostAllocations; ++k) {
+        write_file(d / "pav.dat", kEarlierData);
+        write_file(d / "PAV.DLY", kEarlierReport);
+        ChildRun run;
+        const bool had_it = run_failing(k, "/bin/sh", {"-c", command}, threads, run);
+        const std::string where = std::string(threads) + " " + source + " " + std::to_string(k);
+        EXPECT_EQ(run.signal, 0) << where;
+        // Memory for reading the log is a read error; the buffer of an
+        // output file is that file's failed open.
+        const bool read_failed =
+            run.out.find("fgets error (12): Cannot allocate memory\n\n") != std::string::npos;
+        const bool data_failed =
+            run.out.ends_with("Error 12 opening pav.dat: Cannot allocate memory\n\n");
+        const bool report_failed =
+            run.out.ends_with("Error 12 opening PAV.DLY: Cannot allocate memory\n\n");
+        if (run.status == 0) {
+          EXPECT_EQ(run.out, clean.out) << where;
+        } else {
+          ++failed_runs;
+          EXPECT_EQ(run.status, report_failed ? 5 : 3) << where << run.err;
+          EXPECT_TRUE(read_failed || data_failed || report_failed) << where << run.out;
+        }
+        EXPECT_EQ(read_file(d / "pav.dat"),
+                  run.status == 0 || report_failed ? data : kEarlierData) << where;
+        EXPECT_EQ(read_file(d / "PAV.DLY"), run.status == 0 ? report : kEarlierReport) << where;
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"PAV.DLY", "pav.dat", "test.log",
+                                                         "test.log.gz"}))
+            << where;
+        if (!had_it) break;
+      }
+      EXPECT_LT(k, kMostAllocations) << threads << source;
+    }
+  }
+  EXPECT_GT(failed_runs, 0);
+  for (const char* format : {"csv", "html"}) {
+    int k = 0;
+    for (; k < kMostAllocations; ++k) {
+      write_file(d / "out.txt", kEarlierReport);
+      ChildRun run;
+      const bool had_it = run_failing(
+          k, PAV_EXPORT_BINARY, {std::string("--format=") + format, "-o", "out.txt"}, "1", run);
+      const std::string where = format + std::to_string(k);
+      EXPECT_EQ(run.signal, 0) << where;
+      if (run.status == 0) {
+        EXPECT_NE(read_file(d / "out.txt"), kEarlierReport) << where;
+      } else {
+        EXPECT_EQ(run.status, 1) << where;
+        EXPECT_EQ(run.err, "pav-export: out of memory\n") << where;
+        EXPECT_EQ(read_file(d / "out.txt"), kEarlierReport) << where;
+      }
+      fs::remove(d / "out.txt");
+      if (!had_it) break;
+    }
+    EXPECT_LT(k, kMostAllocations) << format;
+  }
+}
+
 TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
   if (full_device(ScratchDir().path) == "/dev/full") GTEST_SKIP() << kNeedsADeviceNode;
   struct Case {
@@ -371,21 +641,45 @@ TEST(OutputFaults, TargetsThatAreDirectoriesOrAFullDevice) {
   }
 }
 
-// A full table whose report cannot be written still says the table was full.
-TEST(OutputFaults, FullTableAndUnwrittenReportEndWithFive) {
-  ScratchDir dir;
+// A log of more attempts than the table holds: the table is full.
+std::string full_table_log() {
   std::string log = log_line("01 Jan 00:00:00", "begin");
   for (int i = 0; i < 32768; ++i) {
     log += log_line("01 Jan 00:00:01", "Processing node 1:2/" + std::to_string(i % 7));
     log += log_line("01 Jan 00:00:02", "Busy");
     log += log_line("01 Jan 00:00:03", "End of connection attempt");
   }
-  write_file(dir.path / "big.log", log);
+  return log;
+}
+
+// A full table whose report cannot be written still says the table was full.
+TEST(OutputFaults, FullTableAndUnwrittenReportEndWithFive) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", full_table_log());
   fs::create_directory(dir.path / "PAV.DLY");
   const ChildRun run = run_child(dir.path, PAV_BINARY, {"-l", "big.log"});
   EXPECT_EQ(run.status, 5);
   EXPECT_NE(run.out.find("Call table full: 1 outbound calls not counted\n"), std::string::npos);
   EXPECT_NE(run.out.find("Error 21 opening PAV.DLY: Is a directory\n\n"), std::string::npos);
+}
+
+// A full table with standard output on a full disk ends with 6: the lost
+// lines say more than the full table, which they would have told of.
+TEST(OutputFaults, FullTableAndUnwrittenOutputEndWithSix) {
+  ScratchDir dir;
+  write_file(dir.path / "big.log", full_table_log());
+  const ChildRun full = run_child(dir.path, PAV_BINARY, {"-l", "big.log"});
+  ASSERT_EQ(full.status, 4);
+  const std::string data = read_file(dir.path / "pav.dat");
+  const std::string report = read_file(dir.path / "PAV.DLY");
+  fs::remove(dir.path / "pav.dat");
+  fs::remove(dir.path / "PAV.DLY");
+  const ChildRun run =
+      run_child(dir.path, "/bin/sh", {"-c", "exec '" PAV_BINARY "' -l big.log > /dev/full"});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "pav: standard output: No space left on device\n");
+  EXPECT_EQ(read_file(dir.path / "pav.dat"), data);
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), report);
 }
 
 TEST(OutputFiles, LinksStayLinksAndTheirFinalTargetIsReplaced) {
@@ -517,6 +811,24 @@ TEST(OutputFiles, TwoRunsAtOnceLeaveWholeFiles) {
     EXPECT_TRUE(r == report[0] || r == report[1]) << "round " << round;
     EXPECT_EQ(names_in(one.path), (std::vector<std::string>{"PAV.DLY", "a.log", "b.log",
                                                             "pav.dat"}));
+  }
+}
+
+// Two runs started together in an empty folder: both name their new file
+// with the target's own name, and the one that comes second finds it made
+// and replaces it as any target. Both end as successes, each file whole.
+TEST(OutputFiles, TwoRunsStartedTogetherInAnEmptyFolder) {
+  const std::string log = read_fixture("report_example.log");
+  for (int round = 0; round < 30; ++round) {
+    ScratchDir dir;
+    write_file(dir.path / "test.log", log);
+    const pid_t first = start_child(dir.path, PAV_BINARY, {"-l", "test.log"});
+    const pid_t second = start_child(dir.path, PAV_BINARY, {"-l", "test.log"});
+    EXPECT_EQ(wait_child(first).status, 0) << "round " << round;
+    EXPECT_EQ(wait_child(second).status, 0) << "round " << round;
+    EXPECT_EQ(read_file(dir.path / "pav.dat"), clean_run().data) << "round " << round;
+    EXPECT_EQ(read_file(dir.path / "PAV.DLY"), clean_run().report) << "round " << round;
+    EXPECT_EQ(names_in(dir.path), kJustTheFiles) << "round " << round;
   }
 }
 

@@ -102,6 +102,24 @@ TEST(RunSequence, DashNamesStandardInputAndDotSlashDashTheFile) {
             banner() + "Error 2 opening -: No such file or directory\n\n");
 }
 
+// Error lines about as long as the console's first try at a line holds, and
+// longer: each comes whole, to its last byte, with no byte that is not its own.
+TEST(RunSequence, LongErrorLinesComeWhole) {
+  ScratchDir dir;
+  const std::string before = "Error 2 opening ";
+  const std::string after = ": No such file or directory\n\n";
+  for (std::size_t line_size = 508; line_size <= 516; ++line_size) {
+    // A name of folders that do not exist, each shorter than a name may be.
+    std::string name = "missing";
+    while (name.size() < line_size - before.size() - after.size()) {
+      name += name.size() % 100 == 99 ? '/' : 'x';
+    }
+    const PavRun run = run_pav_binary(dir.path, {"-l", name});
+    EXPECT_EQ(run.status, 3) << line_size;
+    EXPECT_EQ(run.output, banner() + before + name + after) << line_size;
+  }
+}
+
 // A log of many chunks gives the same outputs, to the last byte, whether one
 // thread reads it or several (or as many as there are processors).
 TEST(RunSequence, EveryThreadCountGivesTheSameOutputs) {

@@ -122,6 +122,11 @@ TEST_P(FileSystemSides, StatusTellsFilesApart) {
   EXPECT_TRUE(a->regular && !a->folder);
   EXPECT_TRUE(a->device == a_again->device && a->inode == a_again->inode);
   EXPECT_FALSE(a->device == b->device && a->inode == b->inode);
+  // A file made meanwhile, whatever its name, changes no other file's identity.
+  replace(side->name("0 first"), "0", true);
+  const auto b_again = files().status(side->name("b").c_str());
+  ASSERT_TRUE(b_again);
+  EXPECT_TRUE(b->device == b_again->device && b->inode == b_again->inode);
   // Only the system's side has folders.
   if (!GetParam()) return;
   ASSERT_TRUE(std::filesystem::create_directory(side->name("folder")));

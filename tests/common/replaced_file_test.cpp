@@ -97,14 +97,14 @@ TEST(ReplacedFile, AFailureSticks) {
 }
 
 // A temporary file that no run holds locked was left by a killed run and goes
-// when a file is next opened in its folder; one that a run holds, one just
-// made and still empty, and other names stay.
+// when a file is next opened in its folder, whatever its age, also when it is
+// empty; one that a run holds and other names stay.
 TEST(ReplacedFile, TemporaryFilesOfKilledRunsAreRemoved) {
   ScratchDir dir;
   const fs::path target = dir.path / "out.txt";
   write_file(dir.path / ".pav-Killed.tmp", "left by a killed run");
   write_file(dir.path / ".pav-Locked.tmp", "being written");
-  write_file(dir.path / ".pav-Fresh0.tmp", "");
+  write_file(dir.path / ".pav-Empty0.tmp", "");
   write_file(dir.path / ".pav-Longer1.tmp", "not a temporary name");
   write_file(dir.path / ".pav-Other!.tmp", "not a temporary name");
   const int held = ::open((dir.path / ".pav-Locked.tmp").c_str(), O_RDONLY);
@@ -115,7 +115,7 @@ TEST(ReplacedFile, TemporaryFilesOfKilledRunsAreRemoved) {
   ASSERT_EQ(file.commit(), 0);
   ::close(held);
   EXPECT_EQ(names_in(dir.path),
-            (std::vector<std::string>{".pav-Fresh0.tmp", ".pav-Locked.tmp", ".pav-Longer1.tmp",
+            (std::vector<std::string>{".pav-Locked.tmp", ".pav-Longer1.tmp",
                                       ".pav-Other!.tmp", "out.txt"}));
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -110,9 +111,10 @@ std::wstring helper_program() {
   return (fs::path(path).parent_path() / "replacement_helper.exe").wstring();
 }
 
-// The helper, started on the target, once it has said that it has written
-// to its temporary file; its process handle, or nullptr.
-HANDLE start_writing_helper(const fs::path& target) {
+// The helper, started with the arguments, once it has said the word (that
+// it has written to its temporary file, or that it holds the file); its
+// process handle, or nullptr.
+HANDLE start_helper(const std::wstring& arguments, const std::string& word) {
   SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -124,7 +126,7 @@ HANDLE start_writing_helper(const fs::path& target) {
   startup.hStdOutput = write_end;
   startup.hStdError = write_end;
   startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  std::wstring command = L"\"" + helper_program() + L"\" \"" + target.wstring() + L"\"";
+  std::wstring command = L"\"" + helper_program() + L"\" " + arguments;
   PROCESS_INFORMATION child{};
   const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &child);
@@ -132,7 +134,7 @@ HANDLE start_writing_helper(const fs::path& target) {
   char said[16] = {};
   DWORD got = 0;
   const bool written = started && ::ReadFile(read_end, said, sizeof said - 1, &got, nullptr) &&
-                       std::string(said).rfind("written", 0) == 0;
+                       std::string(said).rfind(word, 0) == 0;
   ::CloseHandle(read_end);
   if (!started) return nullptr;
   ::CloseHandle(child.hThread);
@@ -142,6 +144,10 @@ HANDLE start_writing_helper(const fs::path& target) {
     return nullptr;
   }
   return child.hProcess;
+}
+
+HANDLE start_writing_helper(const fs::path& target) {
+  return start_helper(L"\"" + target.wstring() + L"\"", "written");
 }
 
 // Waits up to ten seconds for the process to end; true when it did.
@@ -160,6 +166,28 @@ TEST(WindowsFileSystem, AKilledProcessLeavesTheEarlierFileAndNoTemporaryFile) {
   EXPECT_EQ(names_in(dir.path).size(), 2u);  // its temporary file is there
   ASSERT_TRUE(::TerminateProcess(child, 9));
   EXPECT_TRUE(ended(child));
+  EXPECT_EQ(read_file(target), "earlier");
+  EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+// Another program holds the target open and lets no one delete it: the
+// rename over it is refused, "Permission denied" as the README says, and the
+// earlier file stays with no temporary file beside it.
+TEST(WindowsFileSystem, ATargetAnotherProgramHoldsIsPermissionDenied) {
+  ScratchDir dir;
+  const fs::path target = dir.path / "out.dat";
+  write_file(target, "earlier");
+  const HANDLE holder = start_helper(L"--hold \"" + target.wstring() + L"\"", "held");
+  ASSERT_NE(holder, nullptr);
+  {
+    const std::unique_ptr<ReplacementFile> file = replacement(target.string());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->write("new", 3), 0);
+    EXPECT_EQ(file->commit(), EACCES);
+    EXPECT_STREQ(std::strerror(EACCES), "Permission denied");
+  }
+  ASSERT_TRUE(::TerminateProcess(holder, 9));
+  EXPECT_TRUE(ended(holder));
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
 }

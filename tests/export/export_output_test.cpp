@@ -97,7 +97,7 @@ TEST(ExportOutput, FolderSyncFailureSaysTheNewFileIsInPlace) {
     const ExportFolder folder;
     const ChildRun run = folder.run({"-o", "out.csv"}, {.env = fault_env("dirsync:5", 1, named)});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error 5 syncing the folder of out.csv: Input/output error\n\n");
+    EXPECT_EQ(run.err, "pav-export: cannot sync the folder of out.csv: Input/output error\n");
     EXPECT_EQ(read_file(folder.dir.path / "out.csv"), folder.csv);
     EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles);
   }

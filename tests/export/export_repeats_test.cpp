@@ -87,6 +87,9 @@ TEST(PavExportRepeats, EachAttemptCountsOnceInEveryFormat) {
   const std::string rest_of_day = record_bytes(busy_at(3, 11, 3));
   const std::string day1 = day_log("01 Jun", {1, 2});
   const std::string day2 = day_log("02 Jun", {1});
+  const std::string twice = record_bytes(busy_at(3, 9, 2)) + record_bytes(busy_at(3, 9, 2));
+  std::string outcome_changed = record_bytes(busy_at(3, 9, 2));
+  outcome_changed[28] = 3;  // No Answer for Busy
   const RepeatCase cases[] = {
       {"one file named twice", {{"a.dat", a}}, {"a.dat", "a.dat"}, 3,
        "pav-export: a.dat: 2 of 2 records repeat a.dat; counted once\n"},
@@ -100,6 +103,23 @@ TEST(PavExportRepeats, EachAttemptCountsOnceInEveryFormat) {
        {{"a.dat", a}, {"copy.dat", a}}, {"a.dat", "copy.dat", "-"}, 3,
        "pav-export: copy.dat: 2 of 2 records repeat a.dat; counted once\n"
        "pav-export: standard input: 2 of 2 records repeat a.dat; counted once\n"},
+      {"a record that differs only in its count is another record",
+       {{"a.dat", record_bytes(busy_at(3, 9, 2))}, {"b.dat", record_bytes(busy_at(3, 9, 5))}},
+       {"a.dat", "b.dat"}, 7, ""},
+      {"a record that differs only in its outcome, the last field, is another record",
+       {{"a.dat", record_bytes(busy_at(3, 9, 2))}, {"b.dat", outcome_changed}},
+       {"a.dat", "b.dat"}, 4, ""},
+      {"records repeated within one input are not repeats",
+       {{"twice.dat", twice}}, {"twice.dat"}, 4, ""},
+      {"records repeated within one input that an earlier input held",
+       {{"a.dat", a}, {"twice.dat", twice}}, {"a.dat", "twice.dat"}, 3,
+       "pav-export: twice.dat: 2 of 2 records repeat a.dat; counted once\n"},
+      {"a file that holds one record twice, named twice",
+       {{"twice.dat", twice}}, {"twice.dat", "twice.dat"}, 4,
+       "pav-export: twice.dat: 2 of 2 records repeat twice.dat; counted once\n"},
+      {"a record repeated within the later input and of the earlier one",
+       {{"a.dat", a}, {"b.dat", b + b + record_bytes(busy_at(3, 9, 2))}}, {"a.dat", "b.dat"}, 11,
+       "pav-export: b.dat: 1 of 3 records repeat a.dat; counted once\n"},
       {"one file that repeats two earlier ones, each record told once",
        {{"a.dat", a}, {"b.dat", b}, {"c.dat", b + a + rest_of_day}},
        {"a.dat", "b.dat", "c.dat", "b.dat"}, 10,

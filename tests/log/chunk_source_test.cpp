@@ -116,4 +116,18 @@ TEST(ChunkSource, StreamChunksReadInTurnsFollowTheirIndices) {
   }
 }
 
+// A stream's chunk claimed under an index other than the next one's is the
+// caller's fault, said at once rather than by a reader waiting for ever.
+TEST(ChunkSourceDeathTest, AStreamChunkOutOfOrderIsAFault) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build without assertions";
+#endif
+  MemoryFileSystem files;
+  files.standard_input = log_of_lengths();
+  ChunkSource source(opened(files, "-"), 100, 0);
+  std::vector<char> buffer(source.buffer_size());
+  ASSERT_TRUE(source.open(0, buffer.data(), source.take_turn()).cursor);
+  EXPECT_DEATH(source.open(2, buffer.data(), source.take_turn()), "next_stream_index_");
+}
+
 }  // namespace

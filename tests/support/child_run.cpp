@@ -34,6 +34,10 @@ namespace {
                        static_cast<rlim_t>(options.file_size_limit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.dump_core) {
+    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_CORE, &unlimited);
+  }
   if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   for (const std::string& entry : options.env) ::putenv(const_cast<char*>(entry.c_str()));
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -82,11 +86,33 @@ ChildRun run_child(const fs::path& folder, const std::string& program,
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   read_both(out_pipe[0], err_pipe[0], run.out, run.err);
+  const ChildRun ended = wait_child(child);
+  run.status = ended.status;
+  run.signal = ended.signal;
+  run.core_dumped = ended.core_dumped;
+  return run;
+}
+
+pid_t start_child(const fs::path& folder, const std::string& program,
+                  const std::vector<std::string>& arguments, const ChildOptions& options) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null_fd = ::open("/dev/null", O_WRONLY);
+    exec_child(folder, program, arguments, options, null_fd, null_fd);
+  }
+  return child;
+}
+
+ChildRun wait_child(pid_t child, bool stopped) {
+  ChildRun run;
   int raw = 0;
-  while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  while (::waitpid(child, &raw, stopped ? WUNTRACED : 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
-  if (WIFSIGNALED(raw)) run.signal = WTERMSIG(raw);
+  if (WIFSIGNALED(raw)) {
+    run.signal = WTERMSIG(raw);
+    run.core_dumped = WCOREDUMP(raw);
+  }
   return run;
 }
 

@@ -3,6 +3,8 @@
 // file-size limit cuts.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,11 +13,13 @@ struct ChildOptions {
   long file_size_limit = -1;          // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 none
   int umask = -1;                     // the child's umask; -1 keeps the parent's
   std::vector<std::string> env = {};  // NAME=VALUE entries added to the environment
+  bool dump_core = false;             // RLIMIT_CORE unlimited, else as inherited
 };
 
 struct ChildRun {
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;   // the signal that ended it, else 0
+  bool core_dumped = false;
   std::string out;
   std::string err;
 };
@@ -24,6 +28,15 @@ struct ChildRun {
 // the four ending signals at their defaults.
 ChildRun run_child(const std::filesystem::path& folder, const std::string& program,
                    const std::vector<std::string>& arguments, const ChildOptions& options = {});
+
+// Starts program as run_child does, its output thrown away, and returns its
+// process id at once.
+pid_t start_child(const std::filesystem::path& folder, const std::string& program,
+                  const std::vector<std::string>& arguments, const ChildOptions& options = {});
+
+// Waits for a child that start_child started to end (or, with stopped, to
+// stop) and says how; status -1 and signal 0 for a stopped child.
+ChildRun wait_child(pid_t child, bool stopped = false);
 
 // The environment entry that loads the test fault library into a child, with
 // the fault it injects: STEP:ERRNO, e.g. "fsync:5", on the nth temporary file

@@ -8,15 +8,30 @@
 //   short:0    every write to the file takes at most 7 bytes
 //   eintr:0    every other write to the file is interrupted before it starts
 //   signal:S   the program gets signal S when it syncs the file
+//   linksignal:S  the program gets signal S when it names the unnamed file
+//   taken:H    the moment the file is made, another open of it takes its
+//              lock and removes its name, as a run removing a dead run's
+//              temporary file does when it comes first; with H 1 that open
+//              still holds the lock, with 0 it is closed
 //   stdout:E   every write to descriptor 1 fails with errno E
+//   zero:0     every write to the file takes no byte and says so (returns 0)
+//   stdoutzero:0  likewise every write to descriptor 1
 //   alloc:K    after K allocations by new of at least 64 KiB, every such
 //              allocation fails (the file counting plays no part)
+//   allocone:K only the allocation by new of at least 64 KiB that K such
+//              allocations came before fails; every other one succeeds
+// With PAV_FAULT_FIRED=PATH the file PATH is created when an allocation
+// fault makes an allocation fail, so a test can tell a K past the program's
+// last large allocation.
 // With PAV_FAULT_NAMED=1 every O_TMPFILE open fails with EOPNOTSUPP, as on a
 // file system without unnamed files, so the named temporary file is used.
+// With PAV_FAULT_NO_FLINK=1 every link from a descriptor itself
+// (AT_EMPTY_PATH) fails with ENOENT, as for a process that may not make one.
 // Built without the sanitizers, for the tests only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,7 +51,8 @@ struct Fault {
   int files_seen = 0;
   int file_fd = -1;
   int dir_fd = -1;
-  bool closed = false;  // the file was closed: its rename comes next
+  bool closed = false;  // the file was closed: its naming or rename comes next
+  bool linked = false;  // the closed file was given a name
   int writes = 0;
   int large_allocations = 0;
 };
@@ -72,6 +88,17 @@ int failed(int error_number) {
 
 bool is_unnamed(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
 
+// Locks the file that path names in the folder through an open of its own
+// and removes the name; the open stays when held.
+void take_away(int dir_fd, const char* path, bool held) {
+  using OpenAt = int (*)(int, const char*, int, ...);
+  static OpenAt real = next<OpenAt>("openat");
+  const int taker = real(dir_fd, path, O_RDONLY | O_CLOEXEC);
+  if (taker < 0) return;
+  if (::flock(taker, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir_fd, path, 0);
+  if (!held) ::close(taker);
+}
+
 bool takes_mode(int flags) { return (flags & O_CREAT) != 0 || is_unnamed(flags); }
 
 int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mode) {
@@ -84,6 +111,7 @@ int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mo
   if (fd >= 0 && creates && ++f.files_seen == f.nth_file) {
     f.file_fd = fd;
     f.dir_fd = dir_fd;
+    if (is_step("taken") && !is_unnamed(flags)) take_away(dir_fd, path, f.value == 1);
   }
   return fd;
 }
@@ -113,9 +141,11 @@ ssize_t write(int fd, const void* data, size_t size) {
   static Write real = next<Write>("write");
   Fault& f = fault();
   if (fd == STDOUT_FILENO && is_step("stdout")) return failed(f.value);
+  if (fd == STDOUT_FILENO && is_step("stdoutzero")) return 0;
   if (fd >= 0 && fd == f.file_fd) {
     ++f.writes;
     if (is_step("write")) return failed(f.value);
+    if (is_step("zero")) return 0;
     if (is_step("short") && size > 7) size = 7;
     if (is_step("eintr") && f.writes % 2 == 1) return failed(EINTR);
   }
@@ -153,7 +183,15 @@ int linkat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new
   using LinkAt = int (*)(int, const char*, int, const char*, int);
   static LinkAt real = next<LinkAt>("linkat");
   Fault& f = fault();
-  if (f.file_fd >= 0 && new_dir_fd == f.dir_fd && is_step("link")) return failed(f.value);
+  const char* no_flink = std::getenv("PAV_FAULT_NO_FLINK");
+  if ((flags & AT_EMPTY_PATH) != 0 && no_flink != nullptr && std::strcmp(no_flink, "1") == 0) {
+    return failed(ENOENT);
+  }
+  if ((f.closed || f.file_fd >= 0) && !f.linked && new_dir_fd == f.dir_fd) {
+    f.linked = true;
+    if (is_step("link")) return failed(f.value);
+    if (is_step("linksignal")) ::raise(f.value);
+  }
   return real(old_dir_fd, old_path, new_dir_fd, new_path, flags);
 }
 
@@ -171,12 +209,28 @@ namespace {
 
 constexpr std::size_t kLargeAllocation = 64 * 1024;
 
-// Memory for new, or nullptr when the alloc fault says this one fails.
-void* allocate(std::size_t size) {
-  if (size >= kLargeAllocation && is_step("alloc") &&
-      __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED) >= fault().value) {
-    return nullptr;
+// Says that an allocation fault fired, where the test asked to be told.
+void tell_fired() {
+  if (const char* path = std::getenv("PAV_FAULT_FIRED")) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
   }
+}
+
+// True when the alloc or allocone fault says that this allocation fails.
+bool allocation_fails(std::size_t size) {
+  if (size < kLargeAllocation) return false;
+  const bool from_k = is_step("alloc");
+  if (!from_k && !is_step("allocone")) return false;
+  const int before = __atomic_fetch_add(&fault().large_allocations, 1, __ATOMIC_RELAXED);
+  const bool fails = from_k ? before >= fault().value : before == fault().value;
+  if (fails) tell_fired();
+  return fails;
+}
+
+// Memory for new, or nullptr when an allocation fault says this one fails.
+void* allocate(std::size_t size) {
+  if (allocation_fails(size)) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 

@@ -258,9 +258,28 @@ for format in "gzip -n:gz" "xz:xz" "zstd -q:zst"; do
   head -c $(($(stat -c %s "$name") - 9)) "$name" >"$work/compressed/sample-cut.log.$suffix"
 done
 
+# Starts a program under Wine, and once more when Wine itself failed to start
+# it: Wine said so in its own words on standard error ("wine: ..." or "wine
+# client error"), so the program never ran. A failure of the program is not
+# retried. The program's standard error is passed on as it wrote it; each
+# retry is noted in wine-retries.log.
+wine_once_more() {
+  local errors status=0
+  errors=$(mktemp "$work/wine-errors.XXXXXX")
+  "$wine" "$@" 2>"$errors" || status=$?
+  if ((status != 0)) && grep -qE '^(wine: |wine client error)' "$errors"; then
+    { echo "$PWD: $*"; cat "$errors"; } >>"$work/wine-retries.log"
+    status=0
+    "$wine" "$@" 2>"$errors" || status=$?
+  fi
+  cat "$errors" >&2
+  rm -f "$errors"
+  return "$status"
+}
+
 runs_started=$SECONDS
 exe="" run_cases native "$work/native"
-exe=.exe run_cases windows "$work/windows" "$wine"
+exe=.exe run_cases windows "$work/windows" wine_once_more
 [[ $(cat "$work/runs/native/full-table/pav.status") == 4 ]] ||
   { echo "FAIL: the generated log did not fill the call table"; exit 1; }
 if [[ -d $work/runs/native/full-disk ]]; then

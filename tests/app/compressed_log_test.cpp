@@ -246,9 +246,12 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
         const Outcome piped = run_in(
             dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
         const fs::path good_bytes = dir.path / "good-bytes";
-        std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
-                     good_bytes.string() + "' 2> /dev/null")
-                        .c_str());
+        // The tool fails on the damage by design: only the bytes it gave count.
+        const int tool_status =
+            std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
+                         good_bytes.string() + "' 2> /dev/null")
+                            .c_str());
+        EXPECT_NE(tool_status, 0) << what << ": the tool read the damaged file";
         const bool first_read_fails = !has_tagged_line(read_file(good_bytes));
         for (const Mode& mode : kModes) {
           const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);

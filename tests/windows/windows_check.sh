@@ -202,6 +202,35 @@ full_output_case() {
   rmdir "$folder/disk"
 }
 
+# pav-export keeps a history of the pav.dat in FOLDER: added twice (the
+# second time nothing is new), then read back as CSV, JSON Lines and the
+# page, and once more with the test nodelist. What each call says, its
+# status and what it writes are compared; the database's own bytes hold the
+# moment it was written, so they are left out.
+history_case() {
+  local folder=$1 export=$2 call status
+  shift 2
+  mkdir -p "$folder/history"
+  cp "$folder/pav.dat" "$root/tests/fixtures/nodelist.359" "$folder/history/"
+  (
+    cd "$folder/history"
+    for call in into-1 into-2; do
+      status=0
+      "$@" "$export" --into=history.db --date=2027-01-01 pav.dat >"$call.stdout" \
+        2>"$call.stderr" || status=$?
+      echo "$status" >"$call.status"
+    done
+    for call in "-o history.csv" "-o history.jsonl" "-o history.html" \
+                "--nodelist=nodelist.359 -o named.csv"; do
+      status=0
+      # shellcheck disable=SC2086
+      "$@" "$export" $call history.db >"${call##* }.stdout" 2>"${call##* }.stderr" || status=$?
+      echo "$status" >"${call##* }.status"
+    done
+    rm -f history.db
+  )
+}
+
 # Every case for one build, in $work/runs/NAME.
 run_cases() {
   local name=$1 build=$2
@@ -211,6 +240,7 @@ run_cases() {
   rm -rf "$runs"
   mkdir -p "$runs"
   run_log_case "$runs/sample" "$root/examples/sample.log" "$pav" "$export" "$@"
+  history_case "$runs/sample" "$export" "$@"
   run_log_case "$runs/sample-piped" "|$root/examples/sample.log" "$pav" "$export" "$@"
   run_log_case "$runs/missing-log" "$work/no-such.log" "$pav" "$export" "$@"
   run_log_case "$runs/folder-as-log" "$root/examples" "$pav" "$export" "$@"
@@ -288,6 +318,15 @@ if [[ -d $work/runs/native/full-disk ]]; then
      $(cat "$work/runs/native/full-disk/names") == pav.dat ]] ||
     { echo "FAIL: the run on a full disk did not fail and leave the earlier pav.dat alone"; exit 1; }
 fi
+
+# The history was kept and read back, the second add finding nothing new,
+# and the nodelist named the nodes: the comparison below then shows that
+# Windows' history is the same.
+history=$work/runs/native/sample/history
+[[ $(cat "$history"/*.status | sort -u) == 0 ]] ||
+  { echo "FAIL: the native pav-export keeps no history: $(cat "$history"/*.stderr)"; exit 1; }
+grep -q ' 0 of .* new' "$history/into-2.stderr" && grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
+  { echo "FAIL: the native history was added twice or its nodes not named"; exit 1; }
 
 # Where the C runtime has no text of its own for a number (the POSIX numbers
 # it adds, EBADMSG among them), a line carries the POSIX text: no output says

@@ -88,7 +88,14 @@ if ((status != 0)); then
   exit 1
 fi
 wait "$prefix_pid" || true
+# One server for every run from here on, and Wine's own services started
+# under it with their output going nowhere. When the libraries took longer
+# than the prefix, the first server has already ended; a program started
+# then would start the services anew, and they would keep its standard
+# output open after it ends: the build's test discovery, which reads that
+# output to its end, would wait for them until its time ran out.
 "$wineserver" -p 2>/dev/null || true
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 # A cache of an earlier tree may hold a library found otherwise (zlib's import
 # library): the Windows build finds its libraries anew.
 rm -f "$work/windows/CMakeCache.txt"

@@ -246,9 +246,11 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
         const Outcome piped = run_in(
             dir.path, decompressor_command(format) + " " + with_file("FILE | \"$PAV\" -l -", file));
         const fs::path good_bytes = dir.path / "good-bytes";
-        std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
-                     good_bytes.string() + "' 2> /dev/null")
-                        .c_str());
+        // The tool's status is known to be a failure: only its bytes count.
+        [[maybe_unused]] const int tool_status =
+            std::system((decompressor_command(format) + " " + with_file("FILE", file) + " > '" +
+                         good_bytes.string() + "' 2> /dev/null")
+                            .c_str());
         const bool first_read_fails = !has_tagged_line(read_file(good_bytes));
         for (const Mode& mode : kModes) {
           const Outcome outcome = run_in(dir.path, with_file(mode.command, file), earlier);

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/console.h"
-#include "common/file_system.h"
 #include "log/open_log.h"
+#include "platform/file_system.h"
 
 // Checks each argument in turn; the log's name follows its switch. Opens the
 // log as soon as it is named, so an argument behind the name is checked with

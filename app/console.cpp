@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "common/error_text.h"
 #include "common/month_names.h"
 #include "common/version.h"
 #include "log/compression.h"
+#include "platform/error_text.h"
 
 void StandardOutputSink::write(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

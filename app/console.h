@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/io_error.h"
 #include "common/stamp.h"
 #include "log/compression.h"
+#include "platform/io_error.h"
 
 // Where the console's text goes.
 class ConsoleSink {

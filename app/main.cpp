@@ -1,8 +1,8 @@
 // pav: summarises the outbound call attempts of a Binkley log.
 #include "app/console.h"
 #include "app/run_pav.h"
-#include "common/process.h"
-#include "common/system_file_system.h"
+#include "platform/process.h"
+#include "platform/system_file_system.h"
 
 int main(int argc, char** argv) {
   const ProgramArguments arguments(argc, argv);

@@ -2,8 +2,8 @@
 // may run on.
 #pragma once
 
-#include "common/process.h"  // usable_processors
 #include "log/record_stream.h"
+#include "platform/process.h"  // usable_processors
 
 // The thread count that a PAV_THREADS value asks for: a decimal integer from
 // 1; 0 when the value is missing or is no such integer.

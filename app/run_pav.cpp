@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
-#include "app/standard_output.h"
+#include "platform/standard_output.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/console.h"
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
 // Runs the program on its arguments, on the files given, printing to the
 // console, and returns the exit status.

@@ -3,12 +3,12 @@
 #include "app/run_sequence.h"
 
 #include "app/exit_status.h"
+#include "attempts/extraction.h"
 #include "calls/call_merge.h"
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
-#include "common/output_file.h"
-#include "attempts/extraction.h"
+#include "platform/output_file.h"
 #include "report/report.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/console.h"
-#include "common/file_system.h"
 #include "attempts/extraction.h"
 #include "log/open_log.h"
+#include "platform/file_system.h"
 
 // Reads the rest of the log into its calls and tells the console what pav
 // tells of it: that log processing begins, a read error that ended it, a

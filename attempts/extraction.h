@@ -6,11 +6,11 @@
 
 #include "calls/call_record.h"
 #include "calls/call_table.h"
-#include "common/io_error.h"
 #include "common/result_type.h"
 #include "common/stamp.h"
 #include "log/line_record.h"
 #include "log/record_stream.h"
+#include "platform/io_error.h"
 
 // What an extraction found in the log.
 struct ExtractedCalls {

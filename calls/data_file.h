@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
-#include "common/output_file.h"
+#include "platform/output_file.h"
 
 // Lays the record out as its 30 little-endian bytes.
 void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]);

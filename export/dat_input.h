@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "calls/call_record.h"
-#include "common/file_system.h"
 #include "export/export_error.h"
+#include "platform/file_system.h"
 
 enum class DatStep { kRecord, kEnd, kFault };
 

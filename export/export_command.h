@@ -2,8 +2,8 @@
 // (0 done, 1 bad input or output, 2 bad command line).
 #pragma once
 
-#include "common/file_system.h"
 #include "export/record_formatter.h"
+#include "platform/file_system.h"
 
 // Runs pav-export on its arguments, on the files given, and returns the exit
 // status.

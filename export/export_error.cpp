@@ -1,7 +1,7 @@
 // The wording of pav-export's errors; see export_error.h.
 #include "export/export_error.h"
 
-#include "common/error_text.h"
+#include "platform/error_text.h"
 
 namespace {
 

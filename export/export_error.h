@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/io_error.h"
+#include "platform/io_error.h"
 
 struct ExportError {
   IoResult io;        // a failed open, read or write

@@ -1,8 +1,6 @@
 // The pav-export command line; see export_options.h.
 #include "export/export_options.h"
 
-#include <getopt.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,6 +8,7 @@
 #include "common/ascii.h"
 #include "common/version.h"
 #include "export/history.h"
+#include "platform/option_reader.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ constexpr char kUsage[] =
     "  -h, --help           show this help and exit\n"
     "  -V, --version        show the version and exit\n";
 
-// The value getopt gives --nodelist, which has no letter.
+// The code the option reader gives --nodelist, which has no letter.
 constexpr int kNodelistOption = 256;
 
 bool reads_standard_input(const std::vector<std::string>& names) {
@@ -62,7 +61,7 @@ ParsedCommandLine usage_error(const std::string& message) {
 }
 
 // The option as the user wrote it, for the message about it.
-// getopt gives a long option as the argument it stands in, a short one as
+// The reader gives a long option as the argument it stands in, a short one as
 // its letter.
 std::string option_text(char** argv, int index, int short_option) {
   const std::string_view argument = argv[index];
@@ -122,45 +121,44 @@ std::optional<ExportFormat> format_named(std::string name) {
 }
 
 ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
-  static const option kLongOptions[] = {
-      {"format", required_argument, nullptr, 'f'}, {"output", required_argument, nullptr, 'o'},
-      {"help", no_argument, nullptr, 'h'},         {"version", no_argument, nullptr, 'V'},
-      {"into", required_argument, nullptr, 'i'},   {"date", required_argument, nullptr, 'd'},
-      {"from", required_argument, nullptr, 'F'},   {"to", required_argument, nullptr, 'T'},
-      {"nodelist", required_argument, nullptr, kNodelistOption}, {nullptr, 0, nullptr, 0},
+  static constexpr LongOption kLongOptions[] = {
+      {"format", true, 'f'}, {"output", true, 'o'}, {"help", false, 'h'},
+      {"version", false, 'V'}, {"into", true, 'i'}, {"date", true, 'd'},
+      {"from", true, 'F'}, {"to", true, 'T'}, {"nodelist", true, kNodelistOption},
   };
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
-  optind = 1;
-  opterr = 0;
-  int option_char = 0;
   // A leading ':' tells a missing value apart from an unknown option.
-  while ((option_char = getopt_long(argc, argv, "+:f:o:hV", kLongOptions, nullptr)) != -1) {
+  OptionReader reader(argc, argv, "+:f:o:hV", kLongOptions);
+  const char* value = nullptr;
+  int option_char = 0;
+  while ((option_char = reader.next()) != OptionReader::kEnd) {
+    value = reader.value();
     switch (option_char) {
       case 'f':
-        format = format_named(optarg);
+        format = format_named(value);
         if (!format) return usage_error("the format must be csv, json, jsonl or html");
         break;
       case 'o':
-        if (*optarg == '\0') return usage_error("the output file needs a name");
-        parsed.options.output = optarg;
+        if (*value == '\0') return usage_error("the output file needs a name");
+        parsed.options.output = value;
         break;
       case 'i':
-        if (*optarg == '\0') return usage_error("the history needs a name");
-        parsed.options.into = optarg;
+        if (*value == '\0') return usage_error("the history needs a name");
+        parsed.options.into = value;
         break;
       case 'd':
-        parsed.options.date = optarg;
+        parsed.options.date = value;
         break;
       case 'F':
-        parsed.options.from = optarg;
+        parsed.options.from = value;
         break;
       case 'T':
-        parsed.options.to = optarg;
+        parsed.options.to = value;
         break;
       case kNodelistOption:
-        if (*optarg == '\0') return usage_error("the nodelist needs a name");
-        parsed.options.nodelists.emplace_back(optarg);
+        if (*value == '\0') return usage_error("the nodelist needs a name");
+        parsed.options.nodelists.emplace_back(value);
         break;
       case 'h':
         std::fputs(kUsage, stdout);
@@ -173,14 +171,16 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
       case 'V':
         std::printf("pav-export (Tallimor) %s\n", kPavVersion);
         return ends_with_status(kExitDone);
-      case ':':
-        return usage_error("option '" + option_text(argv, optind - 1, optopt) +
+      case OptionReader::kMissingValue:
+        return usage_error("option '" + option_text(argv, reader.index() - 1,
+                                                    reader.fault_letter()) +
                            "' needs a value");
       default:
-        return usage_error("unknown option '" + option_text(argv, optind - 1, optopt) + "'");
+        return usage_error("unknown option '" +
+                           option_text(argv, reader.index() - 1, reader.fault_letter()) + "'");
     }
   }
-  for (int i = optind; i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
+  for (int i = reader.index(); i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
   if (parsed.options.inputs.empty()) parsed.options.inputs.emplace_back("pav.dat");
   if (std::optional<std::string> fault = history_options_fault(parsed.options, format)) {
     return usage_error(*fault);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
 #include "export/record_formatter.h"
+#include "platform/file_system.h"
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::kCsv;

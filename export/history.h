@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "calls/call_record.h"
-#include "common/file_system.h"
 #include "export/dat_input.h"
 #include "export/export_error.h"
 #include "export/history_dates.h"
+#include "platform/file_system.h"
 
 // True when this build reads and writes histories.
 bool history_supported();

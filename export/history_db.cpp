@@ -8,7 +8,6 @@
 // and pav-export writes them all. Each call is one transaction under SQLite's rollback journal,
 // so a failure or a kill at any moment leaves the history as it was.
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "export/export_row.h"
 #include "export/history.h"
 #include "export/text_append.h"
+#include "platform/local_time.h"
 
 namespace {
 
@@ -166,22 +166,12 @@ class Connection {
 };
 
 IsoDate local_date(std::time_t time) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &time);
-#else
-  localtime_r(&time, &local);
-#endif
+  const std::tm local = local_time(time);
   return IsoDate{local.tm_year + 1900, local.tm_mon, local.tm_mday};
 }
 
 std::string local_time_text(std::time_t time) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &time);
-#else
-  localtime_r(&time, &local);
-#endif
+  const std::tm local = local_time(time);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
@@ -191,8 +181,11 @@ std::string local_time_text(std::time_t time) {
 // modification time (today for standard input).
 IsoDate file_date(const std::string& input, const std::optional<IsoDate>& given) {
   if (given) return *given;
-  struct stat status {};
-  if (input != "-" && stat(input.c_str(), &status) == 0) return local_date(status.st_mtime);
+  if (input != "-") {
+    if (std::optional<std::time_t> modified = modification_time(input.c_str())) {
+      return local_date(*modified);
+    }
+  }
   return local_date(std::time(nullptr));
 }
 

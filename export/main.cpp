@@ -1,7 +1,7 @@
 // pav-export: writes the records of pav.dat as CSV, JSON or a web page.
-#include "common/process.h"
-#include "common/system_file_system.h"
 #include "export/export_command.h"
+#include "platform/process.h"
+#include "platform/system_file_system.h"
 
 int main(int argc, char** argv) {
   const ProgramArguments arguments(argc, argv);

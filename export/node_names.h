@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "common/file_system.h"
-#include "common/memory_file_system.h"
 #include "export/export_error.h"
 #include "export/nodelist.h"
+#include "platform/file_system.h"
+#include "platform/memory_file_system.h"
 
 struct NamedNodes {
   NodeDirectory directory;

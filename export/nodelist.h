@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/file_system.h"
 #include "export/export_error.h"
+#include "platform/file_system.h"
 
 // How a list holds an address: by its line's keyword (kNode for an empty
 // one), or kNo when no list holds it.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/file_system.h"
 #include "export/export_error.h"
+#include "platform/file_system.h"
 
 class OutputTarget {
  public:

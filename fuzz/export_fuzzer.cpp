@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/memory_file_system.h"
 #include "export/dat_input.h"
 #include "export/record_formatter.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

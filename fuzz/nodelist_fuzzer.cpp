@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/memory_file_system.h"
 #include "common/result_type.h"
 #include "export/nodelist.h"
 #include "export/record_formatter.h"
 #include "export/text_append.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

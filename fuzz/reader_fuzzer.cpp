@@ -23,17 +23,17 @@
 #include <utility>
 #include <vector>
 
-#include "common/memory_file_system.h"
 #include "fuzz/compressed_input.h"
 #include "fuzz/fuzz_support.h"
+#include "log/chunk_cursor.h"
 #include "log/compression.h"
 #include "log/decompressed_stream.h"
-#include "log/record_stream.h"
-#include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
 #include "log/log_reader.h"
+#include "log/record_stream.h"
+#include "platform/memory_file_system.h"
 #include "support/line_by_line.h"
 
 namespace {

@@ -14,14 +14,14 @@
 #include "app/console.h"
 #include "app/run_pav.h"
 #include "app/run_sequence.h"
+#include "attempts/extraction.h"
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
-#include "common/memory_file_system.h"
 #include "fuzz/fuzz_support.h"
-#include "attempts/extraction.h"
 #include "log/compression.h"
 #include "log/open_log.h"
 #include "log/record_stream.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

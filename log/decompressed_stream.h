@@ -1,5 +1,22 @@
 // DecompressedStream: a compressed log's bytes as a stream, decoded on a
 // thread of its own ahead of the threads that split them.
+//
+// Design: one decoding thread reads the compressed file in order and fills a
+// ring of kBlocks blocks of decompressed bytes; the reader (whichever pool
+// thread holds the stream's order) copies them out through read_next.
+// - Ownership: the file, the decoder and the input buffer belong to the
+//   decoding thread. Block n (in blocks_[n % kBlocks]) belongs to the decoder
+//   while taken_ <= n and n == filled_ and n < taken_ + kBlocks, and to the
+//   reader while taken_ == n < filled_; the counters alone are shared, under
+//   mutex_, so each block's bytes are written and read without the lock.
+// - One lock, mutex_; it is never held while decoding, reading the file or
+//   copying bytes. A side that waits says so, and is woken only once half
+//   the ring is its own (or the log has ended), not block by block.
+// - Order: blocks are filled and taken in the log's order; the block that
+//   ends the log (its end, or a failure) is the last one filled.
+// - Stopping: the destructor sets stop_; the decoder stops after the block
+//   it is filling, and is joined.
+// Without a thread, read_next fills each block itself when it needs one.
 #pragma once
 
 #include <condition_variable>

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/file_system.h"
 #include "log/stream_source.h"
+#include "platform/file_system.h"
 
 // The most bytes one line read takes: a 256-byte buffer less its terminator.
 inline constexpr std::size_t kPieceMax = 255;

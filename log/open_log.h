@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "common/file_system.h"
-#include "common/io_error.h"
 #include "common/stamp.h"
 #include "log/compression.h"
-#include "log/record_stream.h"
 #include "log/log_file.h"
+#include "log/record_stream.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 struct OpenedLog {
   std::unique_ptr<RecordStream> lines;  // nullptr when the log could not be opened

@@ -51,8 +51,8 @@
 #include "log/decoder.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
-#include "log/pool_thread.h"
 #include "log/stream_source.h"
+#include "platform/pool_thread.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {

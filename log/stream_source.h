@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
 
 class StreamSource {

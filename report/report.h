@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
-#include "common/output_file.h"
 #include "common/stamp.h"
+#include "platform/output_file.h"
 
 // Writes the report for the period from the first n records of the sorted,
 // merged table into the open output; a failed write is kept in it.

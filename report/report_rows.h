@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
-#include "common/output_file.h"
 #include "common/stamp.h"
+#include "platform/output_file.h"
 #include "report/report_layout.h"
 
 // A row under construction; starts as a copy of the blank framed row.

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "common/system_file_system.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
+#include "platform/system_file_system.h"
 #include "support/call_text.h"
 #include "support/test_files.h"
 

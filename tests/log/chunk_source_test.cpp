@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/memory_file_system.h"
 #include "log/chunk_source.h"
+#include "platform/memory_file_system.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "common/system_file_system.h"
 #include "log/chunk_cursor.h"
 #include "log/fixed_layout_line.h"
 #include "log/line_record.h"
 #include "log/log_file.h"
+#include "platform/system_file_system.h"
 #include "support/line_by_line.h"
 #include "support/test_files.h"
 

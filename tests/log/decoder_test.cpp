@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/posix_file_system.h"
 #include "log/compression.h"
 #include "log/decoder.h"
 #include "log/decompressed_stream.h"
+#include "platform/linux_file_system.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
 
@@ -61,7 +61,7 @@ struct Drained {
 
 Drained drain(const std::filesystem::path& file, const Way& way, DecoderMemory memory,
               bool own_thread) {
-  PosixFileSystem files;
+  LinuxFileSystem files;
   int error_number = 0;
   DecompressedStream stream(LogFile::open(files, file.c_str(), error_number), way.format,
                             way.gzip, own_thread, memory);

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/posix_file_system.h"
 #include "log/compression.h"
-#include "log/decompressed_stream.h"
 #include "log/decoder.h"
+#include "log/decompressed_stream.h"
 #include "log/log_file.h"
+#include "platform/linux_file_system.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
 
@@ -52,7 +52,7 @@ struct Drained {
 
 Drained drain(const std::filesystem::path& file, const Way& way, std::size_t size,
               ReadFault fault = {}, bool own_thread = true) {
-  PosixFileSystem files;
+  LinuxFileSystem files;
   int error_number = 0;
   std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number, fault);
   DecompressedStream stream(std::move(log), way.format, way.gzip, own_thread);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/system_file_system.h"
-#include "log/chunk_cursor.h"
 #include "attempts/extraction.h"
+#include "log/chunk_cursor.h"
 #include "log/log_reader.h"
 #include "log/open_log.h"
+#include "platform/system_file_system.h"
 #include "support/test_files.h"
 #include "support/told_log.h"
 

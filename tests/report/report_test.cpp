@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/memory_file_system.h"
-#include "common/output_file.h"
+#include "platform/memory_file_system.h"
+#include "platform/output_file.h"
 #include "report/report.h"
 #include "support/call_text.h"
 #include "support/capture.h"

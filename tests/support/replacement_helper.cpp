@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/windows_file_system.h"
+#include "platform/windows_file_system.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "support/told_log.h"
 
 #include "app/run_sequence.h"
-#include "common/system_file_system.h"
+#include "platform/system_file_system.h"
 
 OpenedLog ToldLog::open(const char* name, ReadOptions options, ReadFault fault) {
   SystemFileSystem files;

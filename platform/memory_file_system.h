@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
 // Files are whole strings by name; a name that is not there cannot be
 // opened for reading (ENOENT). Opening for reading copies the file as it is

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/error_text.h"
+#include "platform/error_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "common/memory_file_system.h"
-#include "common/system_file_system.h"
+#include "platform/memory_file_system.h"
+#include "platform/system_file_system.h"
 #include "support/test_files.h"
 
 namespace {

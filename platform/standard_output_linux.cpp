@@ -1,12 +1,12 @@
 // Standard output through a stream that keeps its first failure; see
 // standard_output.h.
-#include "app/standard_output.h"
+#include "platform/standard_output.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "common/write_descriptor.h"
+#include "platform/write_descriptor.h"
 
 namespace {
 

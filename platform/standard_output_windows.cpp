@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "app/standard_output.h"
+#include "platform/standard_output.h"
 
 CheckedStandardOutput::CheckedStandardOutput() : original_(stdout) {
   target_.fd = _fileno(original_);

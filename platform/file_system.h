@@ -2,9 +2,9 @@
 // interface: opening a file to read it at offsets or in order, asking what a
 // name is, and writing a new file that takes the place of its target only when
 // it is complete. This is the one place a port to another operating system
-// changes: it provides its own FileSystem beside the POSIX one. The programs'
+// changes: it provides its own FileSystem beside the Linux one. The programs'
 // top levels make the real one; tests and fuzz targets may hand in the
-// in-memory one (common/memory_file_system.h) instead.
+// in-memory one (platform/memory_file_system.h) instead.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,12 @@
-// PosixFileSystem: the FileSystem of a POSIX system, on file descriptors
-// (pread at offsets, read in order, fstat), with ReplacedFile for the new
-// files that replace their targets.
+// WindowsFileSystem: the FileSystem of Windows, on Windows handles (ReadFile
+// with an OVERLAPPED offset at offsets, in order for a pipe), with new files
+// that the system deletes if the program ends before they take the place of
+// their targets.
 #pragma once
 
-#include "common/file_system.h"
+#include "platform/file_system.h"
 
-class PosixFileSystem final : public FileSystem {
+class WindowsFileSystem final : public FileSystem {
  public:
   Opened<InputFile> open_for_reading(const char* name) override;
   Opened<ReplacementFile> open_replacement(const char* name) override;

@@ -3,8 +3,8 @@
 // at offsets (ReadFile with an OVERLAPPED offset, from several threads at
 // once) or a pipe in order, what a name stands for, standard output, and the
 // new files that replace their targets, which the system deletes if the
-// program ends before they are renamed over the target. The POSIX side is
-// posix_file_system.cpp.
+// program ends before they are renamed over the target. The Linux side is
+// linux_file_system.cpp.
 //
 // Design. The temporary file is created in the target's folder and at once
 // marked for deletion (a delete disposition on its handle), so however the
@@ -24,7 +24,7 @@
 // that attribute just before the rename (and gets it back if the rename
 // fails), and the new file gets it just after. The new file's security
 // follows its folder, as any new file's does.
-#include "common/windows_file_system.h"
+#include "platform/windows_file_system.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -39,7 +39,7 @@
 #include <string>
 #include <utility>
 
-#include "common/write_all.h"
+#include "platform/write_all.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The error texts of a POSIX system: the C library has a text for every
 // number it defines.
-#include "common/error_text.h"
+#include "platform/error_text.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "common/file_system.h"
-#include "common/io_error.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
 
 // The first failure on the file is kept and every later write to it is
 // skipped. A file that goes away without close_output leaves its target as

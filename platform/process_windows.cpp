@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/process.h"
+#include "platform/process.h"
 
 struct ProgramArguments::Storage {
   std::vector<std::string> texts;

@@ -3,9 +3,9 @@
 #pragma once
 
 #ifdef _WIN32
-#include "common/windows_file_system.h"
+#include "platform/windows_file_system.h"
 using SystemFileSystem = WindowsFileSystem;
 #else
-#include "common/posix_file_system.h"
-using SystemFileSystem = PosixFileSystem;
+#include "platform/linux_file_system.h"
+using SystemFileSystem = LinuxFileSystem;
 #endif

@@ -1,6 +1,6 @@
 // Finding and removing the temporary files of killed runs; see
 // stale_temporaries.h.
-#include "common/stale_temporaries.h"
+#include "platform/stale_temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // ReplacedFile in the test process: streamed chunks reach the target only on
 // commit; an uncommitted, abandoned, moved or failed file leaves the target
 // and no temporary file; the errors of odd names.
-#include "common/replaced_file.h"
+#include "platform/replaced_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // commit; a failed rename, an abandoned file, a killed process and one ended
 // by Ctrl+C leave the earlier file byte for byte and no temporary file; a device is written in
 // place; a UTF-8 name is the file's name, for writing and for reading.
-#include "common/windows_file_system.h"
+#include "platform/windows_file_system.h"
 
 #include <windows.h>
 

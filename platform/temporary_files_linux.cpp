@@ -1,6 +1,6 @@
 // The list of named temporary files that the ending signals remove; see
 // temporary_files.h.
-#include "common/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,6 +1,6 @@
-// The POSIX FileSystem: reading by file descriptor, and ReplacedFile; see
-// posix_file_system.h.
-#include "common/posix_file_system.h"
+// The Linux FileSystem: reading by file descriptor, and ReplacedFile; see
+// linux_file_system.h.
+#include "platform/linux_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <utility>
 
-#include "common/interrupted.h"
-#include "common/replaced_file.h"
-#include "common/write_descriptor.h"
+#include "platform/interrupted.h"
+#include "platform/replaced_file.h"
+#include "platform/write_descriptor.h"
 
 // Offsets into a log can pass 2 GiB.
 static_assert(sizeof(off_t) >= 8, "off_t must be 64 bits: build with _FILE_OFFSET_BITS=64");
@@ -110,7 +110,7 @@ class PosixReplacement final : public ReplacementFile {
 
 }  // namespace
 
-Opened<InputFile> PosixFileSystem::open_for_reading(const char* name) {
+Opened<InputFile> LinuxFileSystem::open_for_reading(const char* name) {
   if (is_standard_input(name)) return open_standard_input();
   const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return {nullptr, errno};
@@ -119,7 +119,7 @@ Opened<InputFile> PosixFileSystem::open_for_reading(const char* name) {
   return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
 }
 
-Opened<ReplacementFile> PosixFileSystem::open_replacement(const char* name) {
+Opened<ReplacementFile> LinuxFileSystem::open_replacement(const char* name) {
   auto file = std::make_unique<PosixReplacement>();
   if (const int error_number = file->open(name); error_number != 0) {
     return {nullptr, error_number};
@@ -138,17 +138,17 @@ std::optional<FileStatus> status_of(int got, const struct stat& info) {
 
 }  // namespace
 
-std::optional<FileStatus> PosixFileSystem::status(const char* name) {
+std::optional<FileStatus> LinuxFileSystem::status(const char* name) {
   struct stat info {};
   const int got = is_standard_input(name) ? ::fstat(STDIN_FILENO, &info) : ::stat(name, &info);
   return status_of(got, info);
 }
 
-std::optional<FileStatus> PosixFileSystem::standard_output_status() {
+std::optional<FileStatus> LinuxFileSystem::standard_output_status() {
   struct stat info {};
   return status_of(::fstat(STDOUT_FILENO, &info), info);
 }
 
-int PosixFileSystem::write_standard_output(const char* data, std::size_t size) {
+int LinuxFileSystem::write_standard_output(const char* data, std::size_t size) {
   return write_all_to(STDOUT_FILENO, data, size);
 }

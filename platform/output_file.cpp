@@ -1,5 +1,5 @@
 // Checked writes to the output files; see output_file.h.
-#include "common/output_file.h"
+#include "platform/output_file.h"
 
 #include <cstring>
 #include <utility>

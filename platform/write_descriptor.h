@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "common/interrupted.h"
-#include "common/write_all.h"
+#include "platform/interrupted.h"
+#include "platform/write_all.h"
 
 // Writes all the bytes to fd, continuing short writes and retrying
 // interrupted ones. Returns 0, or the errno of the failure (ENOSPC for a

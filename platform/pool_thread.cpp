@@ -1,9 +1,9 @@
 // Starting and joining a thread of the reading pool; see pool_thread.h.
-#include "log/pool_thread.h"
+#include "platform/pool_thread.h"
 
 #include <utility>
 
-#include "common/process.h"
+#include "platform/process.h"
 
 PoolThread::PoolThread(PoolThread&& other) noexcept
     : thread_(other.thread_), running_(std::exchange(other.running_, false)) {}

@@ -1,7 +1,7 @@
 // The words of the programs' error lines: the same POSIX texts on every
 // system, where the C runtime has none of its own, each with the runtime's
 // own number; the runtime's own text wherever it has one.
-#include "common/error_text.h"
+#include "platform/error_text.h"
 
 #include <gtest/gtest.h>
 

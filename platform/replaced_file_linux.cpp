@@ -1,6 +1,6 @@
 // ReplacedFile: the temporary file beside the target, its checked writes and
 // its rename over the target; see replaced_file.h.
-#include "common/replaced_file.h"
+#include "platform/replaced_file.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -19,10 +19,10 @@
 #include <string>
 #include <utility>
 
-#include "common/interrupted.h"
-#include "common/stale_temporaries.h"
-#include "common/temporary_files.h"
-#include "common/write_descriptor.h"
+#include "platform/interrupted.h"
+#include "platform/stale_temporaries.h"
+#include "platform/temporary_files.h"
+#include "platform/write_descriptor.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Files held in memory; see memory_file_system.h.
-#include "common/memory_file_system.h"
+#include "platform/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-// A program's arguments and processors on POSIX systems, which give the
+// A program's arguments and processors on Linux, which give the
 // arguments as bytes already: they are passed on as they came; see
 // process.h.
-#include "common/process.h"
+#include "platform/process.h"
 
 #include <sched.h>
 #include <unistd.h>

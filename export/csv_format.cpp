@@ -32,7 +32,7 @@ void append_csv_row(std::string& csv, const CallRecord& record, std::string_view
   csv += ',';
   append_number(csv, record.start.day);
   csv += ',';
-  csv += result_names[record.result];
+  csv += result_name(record.result);
   csv += ',';
   append_number(csv, record.result);
   csv += ',';

@@ -57,7 +57,7 @@ void append_json_object(std::string& json, const CallRecord& record, std::string
   json += month_names[record.start.month];
   append_field(json, "\", \"day\": ", record.start.day);
   json += ", \"outcome\": \"";
-  json += result_names[record.result];
+  json += result_name(record.result);
   append_field(json, "\", \"result\": ", record.result);
   append_field(json, ", \"count\": ", record.count);
   std::int64_t seconds = 0;

@@ -24,6 +24,7 @@
 
 #include "attempts/extraction.h"
 #include "log/line_record.h"
+#include "log/message_patterns.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
 #include "support/test_files.h"
@@ -429,6 +430,51 @@ TEST(MessageRecord, KindOfEachMessage) {
     EXPECT_EQ(of_line.kind, c.kind) << c.message;
     EXPECT_EQ(of_line.result, c.result) << c.message;
     EXPECT_EQ(of_line.time_fields, c.time_fields) << c.message;
+  }
+}
+
+// The kind a message that begins with the pattern gets.
+LineKind kind_of(MessageAction action) {
+  switch (action) {
+    case MessageAction::kProcessingNode:
+      return LineKind::kProcessingNode;
+    case MessageAction::kEndOfAttempt:
+      return LineKind::kEndOfAttempt;
+    case MessageAction::kRing:
+      return LineKind::kRing;
+    case MessageAction::kSessionWith:
+      return LineKind::kConnectTime;
+    case MessageAction::kOutcome:
+      return LineKind::kOutcome;
+    case MessageAction::kNoDialTone:
+      return LineKind::kNoDialTone;
+  }
+  return LineKind::kStampOnly;
+}
+
+// Every pattern of the list, and so every outcome of the vocabulary's table,
+// passes the first bytes' test and reaches its own action, in the case it is
+// written in and, where it matches in either case, with every letter's case
+// turned; a pattern that matches only as written fails turned.
+TEST(MessageRecord, EveryPatternReachesItsAction) {
+  for (const MessagePattern& pattern : kMessagePatterns) {
+    std::string written(pattern.text);
+    std::string turned = written;
+    for (char& c : turned) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    }
+    for (const std::string& text : {written, turned}) {
+      const bool matches = text == written || pattern.any_case;
+      LogLine line{};
+      std::memset(line.message, 'x', sizeof line.message);
+      // A connect time follows "Session With"; every message ends in a blank.
+      const std::string message =
+          text + (pattern.action == MessageAction::kSessionWith ? " x Time: 1:02 " : " ");
+      std::strcpy(line.message, message.c_str());
+      const LineRecord record = line_record(line);
+      EXPECT_EQ(record.kind, matches ? kind_of(pattern.action) : LineKind::kStampOnly) << message;
+      EXPECT_EQ(record.result, matches ? pattern.result : 0) << message;
+    }
   }
 }
 

@@ -33,7 +33,7 @@
 #include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
-#include "log/log_reader.h"
+#include "log/line_parser.h"
 #include "support/line_by_line.h"
 
 namespace {

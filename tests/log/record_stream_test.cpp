@@ -66,8 +66,8 @@ Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault 
   found.records.push_back("count " + std::to_string(calls.count));
   found.period = stamp_text(calls.period.first) + " - " + stamp_text(calls.period.last);
   found.not_counted = calls.not_counted;
-  found.reached_end = log.lines->reached_end();
-  found.read_failed = log.lines->read_failed();
+  found.reached_end = log.records->reached_end();
+  found.read_failed = log.records->read_failed();
   return found;
 }
 
@@ -318,11 +318,11 @@ TEST(RecordStream, DroppedEarlyStopsItsThreads) {
     auto told = std::make_shared<ToldLog>();
     auto log = std::make_shared<OpenedLog>(
         told->open((dir.path / "big.log").string().c_str(), ReadOptions{threads, 4096, 0, 1}));
-    ASSERT_NE(log->lines, nullptr);
-    ASSERT_NE(log->lines->next(), nullptr);
+    ASSERT_NE(log->records, nullptr);
+    ASSERT_NE(log->records->next(), nullptr);
     expect_ends_within(std::chrono::seconds(20),
                        "dropping a log on " + std::to_string(threads) + " threads",
-                       [log] { log->lines.reset(); });
+                       [log] { log->records.reset(); });
   }
 }
 
@@ -372,9 +372,9 @@ TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
     ToldLog told;
     OpenedLog log = told.open((dir.path / "parts.log").string().c_str(), c.options);
     std::size_t records = 0;
-    while (log.lines->next() != nullptr) ++records;
+    while (log.records->next() != nullptr) ++records;
     EXPECT_EQ(records, 20001u);
-    EXPECT_EQ(log.lines->handovers(), c.handovers) << c.options.threads << " threads";
+    EXPECT_EQ(log.records->handovers(), c.handovers) << c.options.threads << " threads";
   }
 }
 

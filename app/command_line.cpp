@@ -22,7 +22,7 @@ int read_arguments(int argc, char** argv, FileSystem& files, Console& console, O
       console.invalid_parameter(argument + 1);
       return kExitBadCommandLine;
     }
-    if (log.lines != nullptr) {
+    if (log.records != nullptr) {
       console.duplicate_log();
       return kExitBadCommandLine;
     }
@@ -35,7 +35,7 @@ int read_arguments(int argc, char** argv, FileSystem& files, Console& console, O
     if (log.unread_format != Compression::kNone) {
       console.format_not_built(argv[position + 1], log.unread_format);
     }
-    if (log.lines == nullptr) return kExitFileFailed;
+    if (log.records == nullptr) return kExitFileFailed;
   }
   return -1;
 }

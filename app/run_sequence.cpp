@@ -16,8 +16,8 @@ namespace {
 constexpr char kDataFileName[] = "pav.dat";
 constexpr char kReportFileName[] = "PAV.DLY";
 
-// Prints the file's first failure, if any; true when there was none.
-bool told(Console& console, const IoResult& error) {
+// Prints the file's first failure, if any; true when it had none.
+bool succeeded(Console& console, const IoResult& error) {
   if (error) console.file_error(*error);
   return !error;
 }
@@ -32,12 +32,12 @@ DataFile write_merged_calls(FileSystem& files, Console& console, CallRecord* tab
   console.sorting();
   sort_calls(table, count);
   OutputFile data = open_output(files, kDataFileName);
-  if (!told(console, data.error)) return DataFile::kNotWritten;
+  if (!succeeded(console, data.error)) return DataFile::kNotWritten;
   console.merging();
   const std::int16_t merged = merge_calls(table, count);
   console.writing(merged);
   write_data_file(data, table, count);
-  if (told(console, close_output(data))) return DataFile::kWritten;
+  if (succeeded(console, close_output(data))) return DataFile::kWritten;
   return data.in_place ? DataFile::kNotSynced : DataFile::kNotWritten;
 }
 
@@ -45,16 +45,16 @@ DataFile write_merged_calls(FileSystem& files, Console& console, CallRecord* tab
 // line is printed).
 bool write_report_file(FileSystem& files, Console& console, const ExtractedCalls& calls) {
   OutputFile report = open_output(files, kReportFileName);
-  if (!told(console, report.error)) return false;
+  if (!succeeded(console, report.error)) return false;
   write_report(report, calls.table.data(), calls.count, calls.period);
-  return told(console, close_output(report));
+  return succeeded(console, close_output(report));
 }
 
 }  // namespace
 
 ExtractedCalls read_calls(OpenedLog& log, Console& console) {
   console.log_processing_begins();
-  ExtractedCalls calls = extract_calls(*log.lines);
+  ExtractedCalls calls = extract_calls(*log.records);
   if (calls.read_error) console.file_error(*calls.read_error);
   if (calls.not_counted > 0) console.table_full(calls.not_counted);
   console.log_processing_ends();
@@ -80,6 +80,6 @@ int write_outputs(ExtractedCalls& calls, FileSystem& files, Console& console) {
 
 int run_sequence(OpenedLog log, FileSystem& files, Console& console) {
   ExtractedCalls calls = read_calls(log, console);
-  log.lines.reset();
+  log.records.reset();
   return write_outputs(calls, files, console);
 }

@@ -1,12 +1,37 @@
-# The libraries that read compressed logs, each optional: gzip by ISA-L (or
-# zlib, which stands in where ISA-L is missing and is kept beside it for the
-# tests), xz by liblzma, zstd by libzstd. PAV_WITH_<NAME>=OFF leaves one out.
-# A static build (the cross builds) takes only static libraries, so ISA-L,
-# which Debian ships shared only, is left out there.
-option(PAV_WITH_ISAL "Inflate gzip'd logs with ISA-L when found" ON)
-option(PAV_WITH_ZLIB "Inflate gzip'd logs with zlib when found (where ISA-L is missing)" ON)
-option(PAV_WITH_LZMA "Read xz logs with liblzma when found" ON)
-option(PAV_WITH_ZSTD "Read zstd logs with libzstd when found" ON)
+# The libraries that read compressed logs, each optional, in one list: gzip by
+# ISA-L (or zlib, which stands in where ISA-L is missing and is kept beside it
+# for the tests), xz by liblzma, zstd by libzstd. PAV_WITH_<NAME>=OFF leaves
+# one out. A static build (the cross builds) takes only static libraries, so
+# ISA-L, which Debian ships shared only, is left out there.
+#
+# Each entry: NAME|header|library file|decoder source in log/|its factory|
+# format (Compression::k<Format>)|library's name, as pav names it|Debian
+# development package|Debian run-time package. The first library found for a
+# format reads it; one behind it is kept for the tests. A new library is one
+# entry here and its decoder file; a new format also has its line in
+# log/compression.cpp.
+set(PAV_DECODER_LIBRARIES
+  "ISAL|isa-l/igzip_lib.h|isal|gzip_isal_decoder.cpp|make_isal_gzip_decoder|Gzip|ISA-L|libisal-dev|libisal2"
+  "ZLIB|zlib.h|z|gzip_zlib_decoder.cpp|make_zlib_gzip_decoder|Gzip|zlib|zlib1g-dev|zlib1g"
+  "LZMA|lzma.h|lzma|xz_decoder.cpp|make_xz_decoder|Xz|liblzma|liblzma-dev|liblzma5"
+  "ZSTD|zstd.h|zstd|zstd_decoder.cpp|make_zstd_decoder|Zstd|libzstd|libzstd-dev|libzstd1"
+)
+
+# Splits an entry of PAV_DECODER_LIBRARIES into the variables of prefix:
+# <prefix>_name, _header, _file, _source, _factory, _format, _label,
+# _dev_package and _package.
+macro(pav_decoder_library_fields entry prefix)
+  string(REPLACE "|" ";" ${prefix}_fields "${entry}")
+  list(GET ${prefix}_fields 0 ${prefix}_name)
+  list(GET ${prefix}_fields 1 ${prefix}_header)
+  list(GET ${prefix}_fields 2 ${prefix}_file)
+  list(GET ${prefix}_fields 3 ${prefix}_source)
+  list(GET ${prefix}_fields 4 ${prefix}_factory)
+  list(GET ${prefix}_fields 5 ${prefix}_format)
+  list(GET ${prefix}_fields 6 ${prefix}_label)
+  list(GET ${prefix}_fields 7 ${prefix}_dev_package)
+  list(GET ${prefix}_fields 8 ${prefix}_package)
+endmacro()
 
 # Finds header and library of one; sets PAV_<NAME>_FOUND and adds the
 # target pav::<name>.
@@ -27,47 +52,72 @@ function(pav_find_compression name header library)
   set(PAV_${name}_FOUND ${found} PARENT_SCOPE)
 endfunction()
 
-pav_find_compression(ISAL isa-l/igzip_lib.h isal)
-pav_find_compression(ZLIB zlib.h z)
-pav_find_compression(LZMA lzma.h lzma)
-pav_find_compression(ZSTD zstd.h zstd)
+foreach(entry IN LISTS PAV_DECODER_LIBRARIES)
+  pav_decoder_library_fields("${entry}" library)
+  string(TOLOWER ${library_format} format)
+  option(PAV_WITH_${library_name} "Read ${format} logs with ${library_label} when found" ON)
+  pav_find_compression(${library_name} ${library_header} ${library_file})
+endforeach()
 # On Windows liblzma's header declares its functions imported from a DLL
 # unless told that the library is static, as it is in the Windows build.
 if(WIN32 AND TARGET pav::lzma)
   set_property(TARGET pav::lzma APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS LZMA_API_STATIC)
 endif()
 
-# Adds the decoders found to the target, and says which formats pav reads.
+# Adds the decoders found to the target, writes their table
+# (log/decoder_libraries.h, in the build's generated folder), and says which
+# formats pav reads.
 function(pav_add_compression target)
-  # NAME:source file:what it reads, for each library found.
   set(formats "")
-  foreach(entry "ISAL:gzip_isal_decoder.cpp:gzip (ISA-L)" "ZLIB:gzip_zlib_decoder.cpp:gzip (zlib)"
-                "LZMA:xz_decoder.cpp:xz (liblzma)" "ZSTD:zstd_decoder.cpp:zstd (libzstd)")
-    string(REPLACE ":" ";" entry "${entry}")
-    list(GET entry 0 name)
-    list(GET entry 1 source)
-    list(GET entry 2 reads)
-    if(PAV_${name}_FOUND)
-      string(TOLOWER ${name} library)
-      target_sources(${target} PRIVATE ${source})
-      target_link_libraries(${target} PRIVATE pav::${library})
-      target_compile_definitions(${target} PRIVATE PAV_HAVE_${name})
-      # zlib is kept beside ISA-L for the tests; ISA-L inflates.
-      if(NOT (name STREQUAL "ZLIB" AND PAV_ISAL_FOUND))
-        list(APPEND formats "${reads}")
-      endif()
+  set(formats_found "")
+  set(missing "")
+  set(missing_packages "")
+  set(declarations "")
+  set(entries "")
+  set(count 0)
+  # The formats in the order of the list, each once.
+  set(all_formats "")
+  foreach(entry IN LISTS PAV_DECODER_LIBRARIES)
+    pav_decoder_library_fields("${entry}" library)
+    list(APPEND all_formats ${library_format})
+    list(APPEND packages_${library_format} ${library_dev_package})
+    if(NOT PAV_${library_name}_FOUND)
+      continue()
+    endif()
+    string(TOLOWER ${library_name} linked)
+    target_sources(${target} PRIVATE ${library_source})
+    target_link_libraries(${target} PRIVATE pav::${linked})
+    string(APPEND declarations "std::unique_ptr<Decoder> ${library_factory}(DecoderMemory memory);\n")
+    string(APPEND entries "    DecoderLibrary{Compression::k${library_format}, \"${library_label}\", &${library_factory}},\n")
+    math(EXPR count "${count} + 1")
+    string(TOLOWER ${library_format} format)
+    if(NOT library_format IN_LIST formats_found)
+      list(APPEND formats_found ${library_format})
+      list(APPEND formats "${format} (${library_label})")
     endif()
   endforeach()
-  set(missing "")
-  if(NOT PAV_ISAL_FOUND AND NOT PAV_ZLIB_FOUND)
-    list(APPEND missing "gzip (libisal-dev or zlib1g-dev)")
-  endif()
-  if(NOT PAV_LZMA_FOUND)
-    list(APPEND missing "xz (liblzma-dev)")
-  endif()
-  if(NOT PAV_ZSTD_FOUND)
-    list(APPEND missing "zstd (libzstd-dev)")
-  endif()
+  list(REMOVE_DUPLICATES all_formats)
+  foreach(library_format IN LISTS all_formats)
+    if(NOT library_format IN_LIST formats_found)
+      string(TOLOWER ${library_format} format)
+      list(JOIN packages_${library_format} " or " packages)
+      list(APPEND missing "${format} (${packages})")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/generated/log/decoder_libraries.h
+       @ONLY CONTENT "// The decoder libraries this build has, in the order of cmake/compression.cmake,
+// which writes this file.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include \"log/decoder.h\"
+
+${declarations}
+inline constexpr std::array<DecoderLibrary, ${count}> kDecoderLibraries = {
+${entries}};
+")
   if(NOT formats)
     set(formats "none")
   endif()

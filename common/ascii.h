@@ -1,5 +1,5 @@
 // Byte-wise text tests that ignore the locale: only ASCII letters fold. The
-// prefix tests run on every message of the log, so they live here, inline.
+// prefix test runs on every line of the log, so it lives here, inline.
 #pragma once
 
 #include <cstddef>
@@ -17,14 +17,4 @@ inline char ascii_lower(char c) {
 template <std::size_t N>
 bool starts_with_exact(const char* text, const char (&pattern)[N]) {
   return std::memcmp(text, pattern, N - 1) == 0;
-}
-
-// True when the zero-terminated text begins with the pattern, ASCII letters
-// matching in either case. As with starts_with_exact, the text's terminator
-// never matches a pattern character, so it needs no test of its own.
-inline bool starts_with_any_case(const char* text, const char* pattern) {
-  for (; *pattern != '\0'; ++text, ++pattern) {
-    if (ascii_lower(*text) != ascii_lower(*pattern)) return false;
-  }
-  return true;
 }

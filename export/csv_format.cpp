@@ -1,54 +1,63 @@
 // CSV of pav.dat; see csv_format.h.
 #include "export/csv_format.h"
 
-#include "common/month_names.h"
-#include "common/result_type.h"
 #include "export/export_row.h"
-#include "export/node_columns.h"
 #include "export/text_append.h"
 
 std::string csv_header(bool dated) { return row_header(dated); }
 
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+namespace {
+
+// Appends the field as csv_field gives it.
+void append_csv_field(std::string& csv, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    csv += text;
+    return;
   }
-  return quoted + "\"";
+  csv += '"';
+  for (char c : text) {
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  csv += '"';
+}
+
+void append_csv_value(std::string& csv, const RowField& field) {
+  switch (field.kind) {
+    case RowField::Kind::kNumber:
+      append_number(csv, field.number);
+      break;
+    case RowField::Kind::kText:
+      append_csv_field(csv, field.text);
+      break;
+    case RowField::Kind::kWritten:
+      csv += field.text;
+      break;
+    case RowField::Kind::kLeftOut:
+    case RowField::Kind::kNothing:
+    case RowField::Kind::kStored:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view text) {
+  std::string field;
+  append_csv_field(field, text);
+  return field;
 }
 
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
                     const std::optional<std::string_view>& date, const NodeEntry* entry) {
-  // No field of a record can hold a comma, a quote or a line end.
-  append_address(csv, record.zone, record.net, record.node);
-  for (const std::int16_t number : {record.zone, record.net, record.node}) {
-    csv += ',';
-    append_number(csv, number);
+  const ExportRow row(record, file, date, entry);
+  bool first = true;
+  for (const ColumnName& column : kRowColumns) {
+    const RowField& field = row[column.column];
+    if (!column.in_csv || field.kind == RowField::Kind::kLeftOut) continue;
+    if (!first) csv += ',';
+    first = false;
+    append_csv_value(csv, field);
   }
-  csv += ',';
-  csv += month_names[record.start.month];
-  csv += ',';
-  append_number(csv, record.start.day);
-  csv += ',';
-  csv += result_names[record.result];
-  csv += ',';
-  append_number(csv, record.result);
-  csv += ',';
-  append_number(csv, record.count);
-  csv += ',';
-  std::int64_t seconds = 0;
-  const bool has_time = row_seconds(record, seconds);
-  if (has_time) append_number(csv, seconds);
-  csv += ',';
-  if (has_time) append_time_text(csv, seconds);
-  csv += ',';
-  if (date) {
-    csv += *date;
-    csv += ',';
-  }
-  csv += file;
-  append_csv_node_fields(csv, entry);
   csv += "\r\n";
 }

@@ -151,7 +151,7 @@ std::string chart_svg(const std::vector<ChartBar>& bars, const char* const* colo
       y -= h;
       svg += "<rect x=\"" + bar_x + "\" y=\"" + number(y) + "\" width=\"" + bar_w +
              "\" height=\"" + number(h) + "\" fill=\"" + colours[i] + "\"><title>" +
-             html_escape(bar.range) + ", " + html_escape(result_names[i]) + ": " + grouped(n) +
+             html_escape(bar.range) + ", " + html_escape(result_name(i)) + ": " + grouped(n) +
              of_all + "</title></rect>";
     }
     const std::string label_x = std::to_string(columns.middle(c));

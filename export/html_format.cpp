@@ -2,6 +2,7 @@
 #include "export/html_format.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/result_type.h"
 #include "common/version.h"
@@ -13,7 +14,7 @@ namespace {
 
 // Okabe and Ito's palette, which readers with any common colour vision
 // deficiency can tell apart; one colour per outcome code.
-constexpr const char* kOutcomeColours[kResultTypeCount] = {
+constexpr const char* kOutcomeColours[] = {
     "#999999",  // *Unknown Result Type*: grey
     "#009E73",  // Connect: bluish green
     "#E69F00",  // Busy: orange
@@ -23,6 +24,7 @@ constexpr const char* kOutcomeColours[kResultTypeCount] = {
     "#0072B2",  // Incoming call: blue
     "#F0E442",  // Other node sending: yellow
 };
+static_assert(std::size(kOutcomeColours) == kResultTypeCount, "one colour for each outcome");
 
 // A box that scrolls sideways shows a shadow at an edge with more beyond it
 // (the white covers move with the content, the shadows stay at the edges),
@@ -130,7 +132,7 @@ std::string share_bar(const OutcomeTotals& totals) {
         1000.0 * static_cast<double>(totals.counts[i]) / static_cast<double>(attempts);
     svg += "<rect x=\"" + std::to_string(x) + "\" y=\"0\" width=\"" + std::to_string(width) +
            "\" height=\"40\" fill=\"" + kOutcomeColours[i] + "\"><title>" +
-           html_escape(result_names[i]) + ": " + attempts_text(totals.counts[i]) + ", " +
+           html_escape(result_name(i)) + ": " + attempts_text(totals.counts[i]) + ", " +
            percent_text(totals.counts[i], attempts) + " %</title></rect>";
     x += width;
   }
@@ -145,7 +147,7 @@ std::string outcome_table(const OutcomeTotals& totals) {
   for (int i = 0; i < kResultTypeCount; ++i) {
     if (totals.counts[i] == 0) continue;
     html += "<tr data-result=\"" + std::to_string(i) + "\"><td data-field=\"outcome\">" +
-            swatch(i) + html_escape(result_names[i]) + "</td>" +
+            swatch(i) + html_escape(result_name(i)) + "</td>" +
             cell(grouped(totals.counts[i]), "count") +
             cell(percent_text(totals.counts[i], attempts), "share") +
             cell(i == 0 ? "" : page_time_text(totals.seconds[i]), "time") + "</tr>";
@@ -158,7 +160,7 @@ std::string outcome_table(const OutcomeTotals& totals) {
 std::string legend(const OutcomeTotals& totals) {
   std::string html = "<ul class=\"legend\">";
   for (int i = 0; i < kResultTypeCount; ++i) {
-    if (totals.counts[i] != 0) html += "<li>" + swatch(i) + html_escape(result_names[i]) + "</li>";
+    if (totals.counts[i] != 0) html += "<li>" + swatch(i) + html_escape(result_name(i)) + "</li>";
   }
   return html + "</ul>";
 }

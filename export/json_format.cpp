@@ -3,10 +3,7 @@
 
 #include <cstdio>
 
-#include "common/month_names.h"
-#include "common/result_type.h"
 #include "export/export_row.h"
-#include "export/node_columns.h"
 #include "export/text_append.h"
 
 namespace {
@@ -25,62 +22,73 @@ void append_stamp(std::string& json, const Stamp& stamp) {
   json += '}';
 }
 
-}  // namespace
-
-std::string json_string(std::string_view text) {
-  std::string quoted = "\"";
+// Appends the text as json_string gives it.
+void append_json_string(std::string& json, std::string_view text) {
+  json += '"';
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
+      json += '\\';
+      json += c;
     } else if (byte < 0x20) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
+      json += escape;
     } else {
-      quoted += c;
+      json += c;
     }
   }
-  return quoted + "\"";
+  json += '"';
+}
+
+void append_json_value(std::string& json, const RowField& field, const CallRecord& record) {
+  switch (field.kind) {
+    case RowField::Kind::kNumber:
+      append_number(json, field.number);
+      break;
+    case RowField::Kind::kText:
+      append_json_string(json, field.text);
+      break;
+    case RowField::Kind::kWritten:
+      json += field.text;
+      break;
+    case RowField::Kind::kNothing:
+      json += "null";
+      break;
+    case RowField::Kind::kStored:
+      json += "{\"start\": ";
+      append_stamp(json, record.start);
+      json += ", \"end\": ";
+      append_stamp(json, record.end);
+      append_field(json, ", \"duration\": ", record.duration);
+      json += '}';
+      break;
+    case RowField::Kind::kLeftOut:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text) {
+  std::string quoted;
+  append_json_string(quoted, text);
+  return quoted;
 }
 
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
                         const std::optional<std::string_view>& date, const NodeEntry* entry) {
-  // The names of months and outcomes and the address need no escapes.
-  json += "{\"address\": \"";
-  append_address(json, record.zone, record.net, record.node);
-  append_field(json, "\", \"zone\": ", record.zone);
-  append_field(json, ", \"net\": ", record.net);
-  append_field(json, ", \"node\": ", record.node);
-  json += ", \"month\": \"";
-  json += month_names[record.start.month];
-  append_field(json, "\", \"day\": ", record.start.day);
-  json += ", \"outcome\": \"";
-  json += result_names[record.result];
-  append_field(json, "\", \"result\": ", record.result);
-  append_field(json, ", \"count\": ", record.count);
-  std::int64_t seconds = 0;
-  if (row_seconds(record, seconds)) {
-    append_field(json, ", \"seconds\": ", seconds);
-    json += ", \"time\": \"";
-    append_time_text(json, seconds);
+  const ExportRow row(record, file, date, entry);
+  const char* separator = "{";
+  for (const ColumnName& column : kRowColumns) {
+    const RowField& field = row[column.column];
+    if (field.kind == RowField::Kind::kLeftOut) continue;
+    json += separator;
     json += '"';
-  } else {
-    json += ", \"seconds\": null, \"time\": null";
+    json += column.name;
+    json += "\": ";
+    append_json_value(json, field, row.record());
+    separator = ", ";
   }
-  json += ", \"stored\": {\"start\": ";
-  append_stamp(json, record.start);
-  json += ", \"end\": ";
-  append_stamp(json, record.end);
-  append_field(json, ", \"duration\": ", record.duration);
-  json += '}';
-  if (date) {
-    // An ISO date needs no escapes.
-    json += date->empty() ? std::string(", \"date\": null") : ", \"date\": \"" + std::string(*date) + '"';
-  }
-  json += ", \"file\": ";
-  json += file;
-  append_json_node_fields(json, entry);
   json += '}';
 }

@@ -31,7 +31,7 @@
 #include "log/fixed_layout_line.h"
 #include "log/log_file.h"
 #include "log/log_line.h"
-#include "log/log_reader.h"
+#include "log/line_parser.h"
 #include "log/record_stream.h"
 #include "platform/memory_file_system.h"
 #include "support/line_by_line.h"
@@ -229,7 +229,7 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
   const std::vector<Compression> formats = formats_read();
   if (formats.empty()) return;
   const Compression format = formats[size % formats.size()];
-  const GzipLibrary gzip = size / 3 % 2 == 0 ? GzipLibrary::kFastest : GzipLibrary::kZlib;
+  const GzipLibrary gzip = size / 3 % 2 == 0 ? GzipLibrary::kIsal : GzipLibrary::kZlib;
   const std::size_t at = input.empty() ? 0 : size * 7919 % input.size();
   enum Variant { kWhole, kTwoMembers, kCut, kChanged };
   const auto variant = static_cast<Variant>(size / 5 % 4);

@@ -154,10 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StringSink cut_text;
   Console cut_console(cut_text);
   OpenedLog log = open_log(cut_files, "fuzz.log", ReadOptions{1, chunk, block, 1});
-  FUZZ_CHECK(log.lines != nullptr, "the log in memory does not open");
+  FUZZ_CHECK(log.records != nullptr, "the log in memory does not open");
   ExtractedCalls calls = read_calls(log, cut_console);
-  check_read_to_end(*log.lines, log_bytes);
-  log.lines.reset();
+  check_read_to_end(*log.records, log_bytes);
+  log.records.reset();
   const int cut_status = write_outputs(calls, cut_files, cut_console);
   FUZZ_CHECK(cut_status == status, "chunks give another exit status");
   FUZZ_CHECK(cut_files.files == files.files, "chunks give other files");

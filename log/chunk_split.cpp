@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "log/fixed_layout_line.h"
-#include "log/log_reader.h"
+#include "log/line_parser.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The compressed formats: each one's magic, name and tool, and which of them
-// this build reads.
+// this build reads (log/decoder_libraries.h).
 #include "log/compression.h"
 
 #include <cstring>
+
+#include "log/decoder_libraries.h"
 
 namespace {
 
@@ -20,48 +22,36 @@ struct Magic {
   }
 };
 
+// What a format is; this build reads it where kDecoderLibraries has a
+// library for it. A new format is one line of kFormats, its value in
+// Compression, and its library's entry in cmake/compression.cmake.
 struct Format {
   Compression format;
   const char* name;
-  const char* tool;     // the command that decompresses it to standard output
+  const char* tool;   // the command that decompresses it to standard output
   Magic magic;
-  Magic other_magic;    // a second way to begin, or none
-  bool read;            // this build has the library
-  const char* library;  // the library that reads it
+  Magic other_magic;  // a second way to begin, or none
 };
-
-// Which libraries the build found; see cmake/compression.cmake.
-#if defined(PAV_HAVE_ISAL)
-constexpr bool kGzip = true;
-constexpr const char* kGzipLibrary = "ISA-L";
-#elif defined(PAV_HAVE_ZLIB)
-constexpr bool kGzip = true;
-constexpr const char* kGzipLibrary = "zlib";
-#else
-constexpr bool kGzip = false;
-constexpr const char* kGzipLibrary = "";
-#endif
-#if defined(PAV_HAVE_LZMA)
-constexpr bool kXz = true;
-#else
-constexpr bool kXz = false;
-#endif
-#if defined(PAV_HAVE_ZSTD)
-constexpr bool kZstd = true;
-#else
-constexpr bool kZstd = false;
-#endif
 
 using namespace std::string_view_literals;
 
 // A zstd log begins with a frame, or with a skippable frame, whose magic is
 // 50 2a 4d 18 to 5f 2a 4d 18.
 constexpr Format kFormats[] = {
-    {Compression::kGzip, "gzip", "gzip -dc", {"\x1f\x8b"sv}, {}, kGzip, kGzipLibrary},
-    {Compression::kXz, "xz", "xz -dc", {"\xfd\x37\x7a\x58\x5a\x00"sv}, {}, kXz, "liblzma"},
-    {Compression::kZstd, "zstd", "zstd -dc", {"\x28\xb5\x2f\xfd"sv}, {"\x50\x2a\x4d\x18"sv, 0xf0},
-     kZstd, "libzstd"},
+    {Compression::kGzip, "gzip", "gzip -dc", {"\x1f\x8b"sv}, {}},
+    {Compression::kXz, "xz", "xz -dc", {"\xfd\x37\x7a\x58\x5a\x00"sv}, {}},
+    {Compression::kZstd, "zstd", "zstd -dc", {"\x28\xb5\x2f\xfd"sv}, {"\x50\x2a\x4d\x18"sv, 0xf0}},
 };
+
+// The library that reads the format, the first of the build's for it.
+const DecoderLibrary* library_of(Compression format) {
+  for (const DecoderLibrary& library : kDecoderLibraries) {
+    if (library.format == format) return &library;
+  }
+  return nullptr;
+}
+
+bool read(const Format& format) { return library_of(format.format) != nullptr; }
 
 const Format* format_of(Compression format) {
   for (const Format& known : kFormats) {
@@ -88,13 +78,13 @@ Compression compression_of(std::string_view first_bytes) {
 
 bool is_read(Compression format) {
   const Format* known = format_of(format);
-  return known != nullptr && known->read;
+  return known != nullptr && read(*known);
 }
 
 std::vector<Compression> formats_read() {
   std::vector<Compression> formats;
   for (const Format& format : kFormats) {
-    if (format.read) formats.push_back(format.format);
+    if (read(format)) formats.push_back(format.format);
   }
   return formats;
 }
@@ -102,7 +92,7 @@ std::vector<Compression> formats_read() {
 std::vector<Compression> formats_not_read() {
   std::vector<Compression> formats;
   for (const Format& format : kFormats) {
-    if (!format.read) formats.push_back(format.format);
+    if (!read(format)) formats.push_back(format.format);
   }
   return formats;
 }
@@ -121,11 +111,12 @@ std::string formats_read_line() {
   std::string line = "Compressed logs read:";
   const char* separator = " ";
   for (const Format& format : kFormats) {
-    if (!format.read) continue;
+    const DecoderLibrary* library = library_of(format.format);
+    if (library == nullptr) continue;
     line += separator;
     line += format.name;
     line += " (";
-    line += format.library;
+    line += library->name;
     line += ")";
     separator = ", ";
   }

@@ -1,6 +1,10 @@
 // The loop every decoder shares, and the decoder for a format from the
-// libraries this build has.
+// libraries this build has (log/decoder_libraries.h).
 #include "log/decoder.h"
+
+#include <string_view>
+
+#include "log/decoder_libraries.h"
 
 DecodeStatus MemberDecoder::decode(DecodeBuffers& buffers, bool input_ended) {
   for (;;) {
@@ -35,45 +39,41 @@ DecodeStatus MemberDecoder::decode(DecodeBuffers& buffers, bool input_ended) {
   }
 }
 
+namespace {
+
+// The name a gzip library has in the build's table.
+const char* gzip_library_name(GzipLibrary library) {
+  return library == GzipLibrary::kZlib ? "zlib" : "ISA-L";
+}
+
+}  // namespace
+
 std::vector<GzipLibrary> gzip_libraries() {
   std::vector<GzipLibrary> libraries;
-#if defined(PAV_HAVE_ISAL)
-  libraries.push_back(GzipLibrary::kFastest);
-#endif
-#if defined(PAV_HAVE_ZLIB)
-  libraries.push_back(GzipLibrary::kZlib);
-#endif
+  for (const GzipLibrary library : {GzipLibrary::kIsal, GzipLibrary::kZlib}) {
+    for (const DecoderLibrary& known : kDecoderLibraries) {
+      if (known.format == Compression::kGzip &&
+          std::string_view(known.name) == gzip_library_name(library)) {
+        libraries.push_back(library);
+      }
+    }
+  }
   return libraries;
 }
 
-std::unique_ptr<Decoder> make_decoder(Compression format, [[maybe_unused]] GzipLibrary gzip,
-                                      [[maybe_unused]] DecoderMemory memory) {
-  switch (format) {
-    case Compression::kGzip:
-#if defined(PAV_HAVE_ZLIB)
-      if (gzip == GzipLibrary::kZlib) return make_zlib_gzip_decoder(memory);
-#endif
-#if defined(PAV_HAVE_ISAL)
-      return make_isal_gzip_decoder();
-#elif defined(PAV_HAVE_ZLIB)
-      return make_zlib_gzip_decoder(memory);
-#else
-      return nullptr;
-#endif
-    case Compression::kXz:
-#if defined(PAV_HAVE_LZMA)
-      return make_xz_decoder(memory);
-#else
-      return nullptr;
-#endif
-    case Compression::kZstd:
-#if defined(PAV_HAVE_ZSTD)
-      return make_zstd_decoder(memory);
-#else
-      return nullptr;
-#endif
-    case Compression::kNone:
-      break;
+const DecoderLibrary* decoder_library(Compression format, GzipLibrary gzip) {
+  const DecoderLibrary* first = nullptr;
+  for (const DecoderLibrary& known : kDecoderLibraries) {
+    if (known.format != format) continue;
+    if (format == Compression::kGzip && std::string_view(known.name) == gzip_library_name(gzip)) {
+      return &known;
+    }
+    if (first == nullptr) first = &known;
   }
-  return nullptr;
+  return first;
+}
+
+std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip, DecoderMemory memory) {
+  const DecoderLibrary* library = decoder_library(format, gzip);
+  return library != nullptr ? library->make(memory) : nullptr;
 }

@@ -76,15 +76,30 @@ class MemberDecoder : public Decoder {
 };
 
 // Which library inflates gzip when the build has both.
-enum class GzipLibrary { kFastest, kZlib };
+enum class GzipLibrary { kIsal, kZlib };
 
-// The libraries this build inflates gzip with: ISA-L (kFastest) where found,
-// and zlib where found.
+// The libraries this build inflates gzip with: ISA-L where found, and zlib
+// where found.
 std::vector<GzipLibrary> gzip_libraries();
+
+// One library this build has: the format it reads, its name, and how a
+// decoder of it is made (nullptr when the memory cannot be had). The build
+// writes the table of them, kDecoderLibraries in log/decoder_libraries.h,
+// from cmake/compression.cmake.
+struct DecoderLibrary {
+  Compression format;
+  const char* name;
+  std::unique_ptr<Decoder> (*make)(DecoderMemory memory);
+};
+
+// The library that reads the format: the first of the build's for it, or
+// for gzip the one asked for where the build has it; nullptr when the build
+// has none for the format.
+const DecoderLibrary* decoder_library(Compression format, GzipLibrary gzip = GzipLibrary::kIsal);
 
 // A decoder for a format this build reads; nullptr when its memory cannot be
 // had.
-std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip = GzipLibrary::kFastest,
+std::unique_ptr<Decoder> make_decoder(Compression format, GzipLibrary gzip = GzipLibrary::kIsal,
                                       DecoderMemory memory = {});
 
 // A new decoder of type T, started by its start(); nullptr when its memory
@@ -95,10 +110,3 @@ std::unique_ptr<Decoder> started_decoder(DecoderMemory memory) {
   if (decoder == nullptr || !decoder->start()) return nullptr;
   return decoder;
 }
-
-// The decoders of each library, in files of their own. ISA-L allocates
-// nothing of its own.
-std::unique_ptr<Decoder> make_isal_gzip_decoder();
-std::unique_ptr<Decoder> make_zlib_gzip_decoder(DecoderMemory memory);
-std::unique_ptr<Decoder> make_xz_decoder(DecoderMemory memory);
-std::unique_ptr<Decoder> make_zstd_decoder(DecoderMemory memory);

@@ -42,7 +42,7 @@ class DecompressedStream final : public StreamSource {
   // ENOMEM. Tests ask for no thread (own_thread false) to check that path,
   // and give the decoder memory of their own to make it short.
   DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                     GzipLibrary gzip = GzipLibrary::kFastest, bool own_thread = true,
+                     GzipLibrary gzip = GzipLibrary::kIsal, bool own_thread = true,
                      DecoderMemory memory = {});
   // Stops the thread after the block it is decoding.
   ~DecompressedStream() override;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "log/decoder.h"
+#include "log/decoder_libraries.h"
 #include "log/gzip_header.h"
 
 namespace {
@@ -66,6 +67,7 @@ class IsalGzipDecoder final : public MemberDecoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_isal_gzip_decoder() {
+// ISA-L allocates nothing of its own.
+std::unique_ptr<Decoder> make_isal_gzip_decoder(DecoderMemory /*memory*/) {
   return std::unique_ptr<Decoder>(new (std::nothrow) IsalGzipDecoder());
 }

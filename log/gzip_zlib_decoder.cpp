@@ -6,6 +6,7 @@
 #include <new>
 
 #include "log/decoder.h"
+#include "log/decoder_libraries.h"
 
 namespace {
 

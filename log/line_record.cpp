@@ -1,10 +1,11 @@
 // Reducing tagged lines to records, and a chunk to its records.
 #include "log/line_record.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "common/ascii.h"
+#include "log/message_patterns.h"
 #include "log/message_prefilter.h"
 #include "log/tokenizer.h"
 
@@ -40,57 +41,79 @@ void note_connect_time(const char* message, LineRecord& record) {
   if (record.time_fields > 0) record.kind = LineKind::kConnectTime;
 }
 
-// A message that may name an outcome, or else say "No Dial Tone".
-void note_outcome(const char* message, LineRecord& record) {
-  const ResultType result = result_type_of(message);
-  if (result != kUnknownResult) {
-    record.kind = LineKind::kOutcome;
-    record.result = static_cast<std::uint8_t>(result);
-  } else if (starts_with_any_case(message, "No Dial Tone")) {
-    record.kind = LineKind::kNoDialTone;
+// For each first byte of a message, the patterns it may begin, one bit for
+// each index into kMessagePatterns.
+using PatternSet = std::uint32_t;
+static_assert(kMessagePatterns.size() <= 32, "a PatternSet has a bit for every pattern");
+
+struct FirstByteDispatch {
+  PatternSet patterns[256];
+};
+
+constexpr FirstByteDispatch make_dispatch() {
+  FirstByteDispatch dispatch{};
+  for (std::size_t i = 0; i < kMessagePatterns.size(); ++i) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (may_begin(kMessagePatterns[i], static_cast<unsigned char>(byte))) {
+        dispatch.patterns[byte] |= PatternSet{1} << i;
+      }
+    }
+  }
+  return dispatch;
+}
+
+constexpr FirstByteDispatch kDispatch = make_dispatch();
+
+// What the message does, as the pattern it begins with says.
+void apply(const MessagePattern& pattern, const char* message, LineRecord& record) {
+  switch (pattern.action) {
+    case MessageAction::kProcessingNode:
+      record.kind = LineKind::kProcessingNode;
+      break;
+    case MessageAction::kEndOfAttempt:
+      record.kind = LineKind::kEndOfAttempt;
+      break;
+    case MessageAction::kRing:
+      record.kind = LineKind::kRing;
+      break;
+    case MessageAction::kSessionWith:
+      note_connect_time(message, record);
+      break;
+    case MessageAction::kOutcome:
+      record.kind = LineKind::kOutcome;
+      record.result = static_cast<std::uint8_t>(pattern.result);
+      break;
+    case MessageAction::kNoDialTone:
+      record.kind = LineKind::kNoDialTone;
+      break;
   }
 }
 
 }  // namespace
 
 ResultType result_type_of(const char* message) {
-  // A name can only match a message that begins with its first letter.
-  const char first = ascii_lower(message[0]);
-  for (int i = kConnect; i < kResultTypeCount; ++i) {
-    if (ascii_lower(result_names[i][0]) != first) continue;
-    if (starts_with_any_case(message, result_names[i])) return static_cast<ResultType>(i);
+  for (const Outcome& outcome : kOutcomes) {
+    if (outcome.message.empty()) continue;
+    const MessagePattern pattern{outcome.message, outcome.any_case, MessageAction::kOutcome,
+                                 outcome.code};
+    if (begins_with(message, pattern)) return outcome.code;
   }
   return kUnknownResult;
 }
 
 LineRecord message_record(const char* message) {
   LineRecord record{};
-  // Every pattern begins with another letter, but for the outcomes and
-  // "No Dial Tone"; a message that begins with none of them is plain.
-  switch (ascii_lower(message[0])) {
-    case 'p':
-      if (starts_with_exact(message, "Processing node")) record.kind = LineKind::kProcessingNode;
+  // Only the patterns that may begin with the message's first byte are
+  // tried, in their order; the first the message begins with counts.
+  PatternSet candidates = kDispatch.patterns[static_cast<unsigned char>(message[0])];
+  while (candidates != 0) {
+    const auto index = static_cast<std::size_t>(std::countr_zero(candidates));
+    const MessagePattern& pattern = kMessagePatterns[index];
+    if (begins_with(message, pattern)) {
+      apply(pattern, message, record);
       break;
-    case 'e':
-      if (starts_with_exact(message, "End of connection attempt")) {
-        record.kind = LineKind::kEndOfAttempt;
-      }
-      break;
-    case 'r':
-      if (starts_with_any_case(message, "Ring ")) record.kind = LineKind::kRing;
-      break;
-    case 's':
-      if (starts_with_any_case(message, "Session With")) note_connect_time(message, record);
-      break;
-    case 'c':
-    case 'b':
-    case 'n':
-    case 'i':
-    case 'o':
-      note_outcome(message, record);
-      break;
-    default:
-      break;
+    }
+    candidates &= candidates - 1;
   }
   return record;
 }

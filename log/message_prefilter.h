@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/byte_word.h"
+#include "log/message_patterns.h"
 
 namespace message_prefilter_detail {
 
@@ -38,26 +39,34 @@ constexpr Prefilter prefilter(std::string_view pattern, bool any_case) {
   return filter;
 }
 
+// The row that passes what either row passes: the leading bytes both test
+// alike, up to the first they test otherwise.
+constexpr Prefilter either(Prefilter a, Prefilter b) {
+  if (a.mask == 0 && a.want == 1) return b;
+  Prefilter filter{0, 0, 0};
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t byte = std::uint64_t{0xFF} << (8 * i);
+    const bool same = (a.mask & byte) != 0 && (b.mask & byte) != 0 &&
+                      (a.fold & byte) == (b.fold & byte) && (a.want & byte) == (b.want & byte);
+    if (!same) break;
+    filter.fold |= a.fold & byte;
+    filter.mask |= byte;
+    filter.want |= a.want & byte;
+  }
+  return filter;
+}
+
+// One row for each byte a pattern may begin with, from every pattern of
+// log/message_patterns.h.
 constexpr Prefilters make_prefilters() {
   Prefilters filters{};
-  const auto add = [&](std::string_view pattern, bool any_case) {
-    const Prefilter filter = prefilter(pattern, any_case);
-    const char first = pattern[0];
-    filters.row[static_cast<unsigned char>(first)] = filter;
-    if (any_case) {
-      const char other = first >= 'a' ? static_cast<char>(first - 0x20) : static_cast<char>(first + 0x20);
-      filters.row[static_cast<unsigned char>(other)] = filter;
+  for (const MessagePattern& pattern : kMessagePatterns) {
+    const Prefilter filter = prefilter(pattern.text, pattern.any_case);
+    for (int byte = 0; byte < 256; ++byte) {
+      if (!may_begin(pattern, static_cast<unsigned char>(byte))) continue;
+      filters.row[byte] = either(filters.row[byte], filter);
     }
-  };
-  add("Processing node", false);
-  add("End of connection attempt", false);
-  add("Ring ", true);
-  add("Session With", true);
-  add("Connect", true);
-  add("Busy", true);
-  add("No ", true);  // No Answer, No Carrier, No Dialtone, No Dial Tone
-  add("Incoming call", true);
-  add("Other node sending", true);
+  }
   return filters;
 }
 

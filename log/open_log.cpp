@@ -71,9 +71,9 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
     log.unread_format = format;
     return log;
   }
-  log.lines = records_of(std::move(file), peeked, format, options);
-  if (log.lines->peek() == nullptr && log.lines->read_failed()) {
-    log.error = IoError{IoOperation::kRead, name, log.lines->error_number()};
+  log.records = records_of(std::move(file), peeked, format, options);
+  if (log.records->peek() == nullptr && log.records->read_failed()) {
+    log.error = IoError{IoOperation::kRead, name, log.records->error_number()};
   }
   return log;
 }

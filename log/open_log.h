@@ -12,7 +12,7 @@
 #include "platform/io_error.h"
 
 struct OpenedLog {
-  std::unique_ptr<RecordStream> lines;  // nullptr when the log could not be opened
+  std::unique_ptr<RecordStream> records;  // nullptr when the log could not be opened
   IoResult error;  // why it could not be opened, or the failure of the first read
   // The compressed format of a log refused because this build has no
   // library for it (error ENOTSUP); kNone otherwise.
@@ -20,8 +20,8 @@ struct OpenedLog {
 };
 
 // Opens the log and makes its first read, taking no record. Returns no
-// lines and an open error when it cannot be opened, or when it begins with
-// the magic of a compressed format this build cannot read; the lines and a
+// records and an open error when it cannot be opened, or when it begins with
+// the magic of a compressed format this build cannot read; the records and a
 // read error when the first read fails.
 OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {},
                    ReadFault fault = {});

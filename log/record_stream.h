@@ -70,7 +70,7 @@ struct ReadOptions {
   // logs are split by every thread asked for.
   std::size_t chunks_per_thread = 8;
   // The library that inflates a gzip'd log, where the build has a choice.
-  GzipLibrary gzip = GzipLibrary::kFastest;
+  GzipLibrary gzip = GzipLibrary::kIsal;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers

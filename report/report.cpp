@@ -94,7 +94,7 @@ void write_rows(OutputFile& report, const CallRecord* table, std::int16_t n,
       node_total = node_attempts(record, end);
     }
     if (previous != nullptr) mark_date_change(report, row, *previous, *record);
-    fill_result_cells(row, record->count, result_names[record->result], node_total);
+    fill_result_cells(row, record->count, result_name(record->result), node_total);
     fill_time(row, *record, totals);
     write_report_line(report, row.text);
     std::int32_t& count = totals.node_counts[record->result];
@@ -134,7 +134,7 @@ void write_period_totals(OutputFile& report, const std::int32_t* counts,
   ReportRow row = blank_row();
   put_cell(row, kPeriodLabelCell, report_layout[kPeriodLabel]);
   for (int i = 0; i < n; ++i) {
-    fill_result_cells(row, counts[i], result_names[i], total);
+    fill_result_cells(row, counts[i], result_name(i), total);
     char time[kTimeTextSize];
     if (i == kConnect) {
       fill_time_cell(row, format_clock(connect_time, time));

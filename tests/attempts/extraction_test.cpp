@@ -185,7 +185,7 @@ TEST(ExtractCalls, ReadErrorReturnsNoRecords) {
     const std::string out = told.text();
     EXPECT_EQ(count, 0);
     EXPECT_EQ(out, std::string(kBegin) + "fgets error (5): Input/output error\n\n" + kEnd);
-    EXPECT_TRUE(log.lines->read_failed());
+    EXPECT_TRUE(log.records->read_failed());
   }
 }
 

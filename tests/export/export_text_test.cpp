@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "export/csv_format.h"
 #include "export/date_chart.h"
 #include "export/date_order.h"
 #include "export/history_dates.h"
+#include "export/json_format.h"
 #include "export/page_text.h"
 #include "export/record_formatter.h"
 #include "export/text_append.h"
@@ -425,6 +427,56 @@ TEST(ExportWords, IllFormedUtf8BecomesReplacementCharacters) {
       {"\xE2\x82\xACx\x80", "\xE2\x82\xACx" + r},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(valid_utf8(text), valid) << text;
+}
+
+// The names of a JSON object's members, in order; the object's texts hold no
+// quote of their own.
+std::vector<std::string> member_names(const std::string& object) {
+  std::vector<std::string> names;
+  for (std::size_t at = object.find("\": "); at != std::string::npos;
+       at = object.find("\": ", at + 1)) {
+    const std::size_t open = object.rfind('"', at - 1);
+    // Only the members of the row, not those under "stored".
+    int depth = 0;
+    for (std::size_t i = 0; i < open; ++i) depth += object[i] == '{' ? 1 : object[i] == '}' ? -1 : 0;
+    if (depth == 1) names.push_back(object.substr(open + 1, at - open - 1));
+  }
+  return names;
+}
+
+std::vector<std::string> csv_fields(std::string line) {
+  std::vector<std::string> fields;
+  line.erase(line.size() - 2);  // CR LF
+  std::size_t from = 0;
+  for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1) {
+    fields.push_back(line.substr(from, comma - from));
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+// Every row has the header's columns, in its order, dated or not, with a
+// node's entry or none: a CSV row as many fields as the header names, a JSON
+// object those names in order with "stored" in front of the date and file.
+TEST(ExportRow, EveryFormatWritesTheHeadersColumnsInOrder) {
+  const CallRecord record = make_call(2, 250, 1, {3, 4, 5, 6, 7}, {3, 4, 5, 16, 7}, 2);
+  NodeEntry listed{"Sys", "Place", Listing::kNode};
+  for (const bool dated : {false, true}) {
+    for (const NodeEntry* entry : {static_cast<const NodeEntry*>(nullptr),
+                                   static_cast<const NodeEntry*>(&listed)}) {
+      const std::optional<std::string_view> date =
+          dated ? std::optional<std::string_view>("2027-01-05") : std::nullopt;
+      const std::vector<std::string> header = csv_fields(csv_header(dated));
+      std::string csv;
+      append_csv_row(csv, record, "pav.dat", date, entry);
+      EXPECT_EQ(csv_fields(csv).size(), header.size()) << csv;
+      std::vector<std::string> expected = header;
+      expected.insert(expected.end() - (dated ? 5 : 4), "stored");
+      std::string json;
+      append_json_object(json, record, "\"pav.dat\"", date, entry);
+      EXPECT_EQ(member_names(json), expected) << json;
+    }
+  }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ struct Way {
 std::vector<Way> allocating_ways() {
   std::vector<Way> ways;
   for (Compression format : formats_read()) {
-    if (format == Compression::kXz) ways.push_back({format, GzipLibrary::kFastest, "xz"});
-    if (format == Compression::kZstd) ways.push_back({format, GzipLibrary::kFastest, "zstd"});
+    if (format == Compression::kXz) ways.push_back({format, GzipLibrary::kIsal, "xz"});
+    if (format == Compression::kZstd) ways.push_back({format, GzipLibrary::kIsal, "zstd"});
   }
   for (GzipLibrary library : gzip_libraries()) {
     if (library == GzipLibrary::kZlib) ways.push_back({Compression::kGzip, library, "gzip (zlib)"});

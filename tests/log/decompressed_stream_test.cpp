@@ -31,7 +31,7 @@ std::vector<Way> every_way() {
   std::vector<Way> ways;
   for (Compression format : formats_read()) {
     if (format != Compression::kGzip) {
-      ways.push_back({format, GzipLibrary::kFastest});
+      ways.push_back({format, GzipLibrary::kIsal});
       continue;
     }
     for (GzipLibrary library : gzip_libraries()) ways.push_back({format, library});

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "log/fixed_layout_line.h"
+#include "log/line_parser.h"
 #include "log/log_file.h"
-#include "log/log_reader.h"
 
 namespace {
 

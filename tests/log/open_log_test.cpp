@@ -64,7 +64,7 @@ TEST(OpenLog, AFailedFirstLookIsTheReadErrorOfEveryLogNamedOrOnStandardInput) {
       if (standard_input) redirected.emplace(file);
       ToldLog told;
       OpenedLog opened = told.open(standard_input ? "-" : file.c_str(), {}, passing);
-      ASSERT_NE(opened.lines, nullptr) << what;
+      ASSERT_NE(opened.records, nullptr) << what;
       const ExtractedCalls calls = told.read(opened);
       EXPECT_EQ(told.text(), expected) << what;
       EXPECT_TRUE(calls.read_error.has_value()) << what;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "log/log_reader.h"
+#include "log/line_parser.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 
 #include "attempts/extraction.h"
 #include "log/line_record.h"
+#include "log/message_patterns.h"
 #include "log/open_log.h"
 #include "support/call_text.h"
 #include "support/test_files.h"
@@ -65,8 +66,8 @@ Found extract(const std::filesystem::path& file, ReadOptions options, ReadFault 
   found.records.push_back("count " + std::to_string(calls.count));
   found.period = stamp_text(calls.period.first) + " - " + stamp_text(calls.period.last);
   found.not_counted = calls.not_counted;
-  found.reached_end = log.lines->reached_end();
-  found.read_failed = log.lines->read_failed();
+  found.reached_end = log.records->reached_end();
+  found.read_failed = log.records->read_failed();
   return found;
 }
 
@@ -317,11 +318,11 @@ TEST(RecordStream, DroppedEarlyStopsItsThreads) {
     auto told = std::make_shared<ToldLog>();
     auto log = std::make_shared<OpenedLog>(
         told->open((dir.path / "big.log").string().c_str(), ReadOptions{threads, 4096, 0, 1}));
-    ASSERT_NE(log->lines, nullptr);
-    ASSERT_NE(log->lines->next(), nullptr);
+    ASSERT_NE(log->records, nullptr);
+    ASSERT_NE(log->records->next(), nullptr);
     expect_ends_within(std::chrono::seconds(20),
                        "dropping a log on " + std::to_string(threads) + " threads",
-                       [log] { log->lines.reset(); });
+                       [log] { log->records.reset(); });
   }
 }
 
@@ -371,9 +372,9 @@ TEST(RecordStream, HandsOverAtMost4096RecordsAtOnce) {
     ToldLog told;
     OpenedLog log = told.open((dir.path / "parts.log").string().c_str(), c.options);
     std::size_t records = 0;
-    while (log.lines->next() != nullptr) ++records;
+    while (log.records->next() != nullptr) ++records;
     EXPECT_EQ(records, 20001u);
-    EXPECT_EQ(log.lines->handovers(), c.handovers) << c.options.threads << " threads";
+    EXPECT_EQ(log.records->handovers(), c.handovers) << c.options.threads << " threads";
   }
 }
 
@@ -429,6 +430,51 @@ TEST(MessageRecord, KindOfEachMessage) {
     EXPECT_EQ(of_line.kind, c.kind) << c.message;
     EXPECT_EQ(of_line.result, c.result) << c.message;
     EXPECT_EQ(of_line.time_fields, c.time_fields) << c.message;
+  }
+}
+
+// The kind a message that begins with the pattern gets.
+LineKind kind_of(MessageAction action) {
+  switch (action) {
+    case MessageAction::kProcessingNode:
+      return LineKind::kProcessingNode;
+    case MessageAction::kEndOfAttempt:
+      return LineKind::kEndOfAttempt;
+    case MessageAction::kRing:
+      return LineKind::kRing;
+    case MessageAction::kSessionWith:
+      return LineKind::kConnectTime;
+    case MessageAction::kOutcome:
+      return LineKind::kOutcome;
+    case MessageAction::kNoDialTone:
+      return LineKind::kNoDialTone;
+  }
+  return LineKind::kStampOnly;
+}
+
+// Every pattern of the list, and so every outcome of the vocabulary's table,
+// passes the first bytes' test and reaches its own action, in the case it is
+// written in and, where it matches in either case, with every letter's case
+// turned; a pattern that matches only as written fails turned.
+TEST(MessageRecord, EveryPatternReachesItsAction) {
+  for (const MessagePattern& pattern : kMessagePatterns) {
+    std::string written(pattern.text);
+    std::string turned = written;
+    for (char& c : turned) {
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+    }
+    for (const std::string& text : {written, turned}) {
+      const bool matches = text == written || pattern.any_case;
+      LogLine line{};
+      std::memset(line.message, 'x', sizeof line.message);
+      // A connect time follows "Session With"; every message ends in a blank.
+      const std::string message =
+          text + (pattern.action == MessageAction::kSessionWith ? " x Time: 1:02 " : " ");
+      std::strcpy(line.message, message.c_str());
+      const LineRecord record = line_record(line);
+      EXPECT_EQ(record.kind, matches ? kind_of(pattern.action) : LineKind::kStampOnly) << message;
+      EXPECT_EQ(record.result, matches ? pattern.result : 0) << message;
+    }
   }
 }
 

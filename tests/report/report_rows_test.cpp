@@ -77,7 +77,7 @@ struct ResultCellCase {
 };
 
 void PrintTo(const ResultCellCase& c, std::ostream* os) {
-  *os << c.count << " of " << c.total << " " << result_names[c.result];
+  *os << c.count << " of " << c.total << " " << result_name(c.result);
 }
 
 class FillResultCells : public testing::TestWithParam<ResultCellCase> {};
@@ -85,7 +85,7 @@ class FillResultCells : public testing::TestWithParam<ResultCellCase> {};
 TEST_P(FillResultCells, WritesNameCountAndShare) {
   const ResultCellCase& c = GetParam();
   ReportRow row = blank_row();
-  fill_result_cells(row, c.count, result_names[c.result], c.total);
+  fill_result_cells(row, c.count, result_name(c.result), c.total);
   EXPECT_EQ(cells(row, 26, 59), c.positions_26_to_59);
   EXPECT_EQ(cells(row, 1, 25), std::string(25, ' '));
   EXPECT_EQ(cells(row, 60, 69), std::string(10, ' '));

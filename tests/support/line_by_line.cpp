@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "log/line_parser.h"
 #include "log/log_line.h"
-#include "log/log_reader.h"
 
 std::vector<LineRecord> records_line_by_line(ChunkCursor& chunk) {
   std::vector<LineRecord> records;

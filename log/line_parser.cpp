@@ -1,5 +1,5 @@
-// Reading and splitting the log's tagged lines.
-#include "log/log_reader.h"
+// Parsing the log's lines: the tagged ones found and split into LogLines.
+#include "log/line_parser.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 
 #include "attempts/extraction.h"
 #include "log/chunk_cursor.h"
-#include "log/log_reader.h"
+#include "log/line_parser.h"
 #include "log/open_log.h"
 #include "platform/system_file_system.h"
 #include "support/test_files.h"
@@ -121,9 +121,9 @@ TEST(OpenLog, TheFirstTaggedLineCountsOnlyForItsStamp) {
   write_file(dir.path / "one.log", "junk line\r\n+ 07 Mar 10:20:30 BINK Processing node 1:1/1\r\n");
   ToldLog told;
   OpenedLog log = told.open((dir.path / "one.log").string().c_str());
-  ASSERT_NE(log.lines, nullptr);
-  ASSERT_NE(log.lines->peek(), nullptr);
-  EXPECT_EQ(log.lines->peek()->stamp.day, 7);
+  ASSERT_NE(log.records, nullptr);
+  ASSERT_NE(log.records->peek(), nullptr);
+  EXPECT_EQ(log.records->peek()->stamp.day, 7);
   const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.count, 0);
   EXPECT_EQ(calls.period.first.month, 2);
@@ -132,9 +132,9 @@ TEST(OpenLog, TheFirstTaggedLineCountsOnlyForItsStamp) {
   EXPECT_EQ(calls.period.first.minute, 20);
   EXPECT_EQ(calls.period.first.second, 30);
   EXPECT_EQ(calls.period.last.second, 30);
-  EXPECT_EQ(log.lines->next(), nullptr);
-  EXPECT_TRUE(log.lines->reached_end());
-  EXPECT_FALSE(log.lines->read_failed());
+  EXPECT_EQ(log.records->next(), nullptr);
+  EXPECT_TRUE(log.records->reached_end());
+  EXPECT_FALSE(log.records->read_failed());
 }
 
 TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
@@ -142,7 +142,7 @@ TEST(OpenLog, LogWithoutTaggedLineLeavesStampsZero) {
   write_file(dir.path / "none.log", "no tag here\r\n");
   ToldLog told;
   OpenedLog log = told.open((dir.path / "none.log").string().c_str());
-  ASSERT_NE(log.lines, nullptr);
+  ASSERT_NE(log.records, nullptr);
   const ExtractedCalls calls = told.read(log);
   EXPECT_EQ(calls.period.first.month, 0);
   EXPECT_EQ(calls.period.first.day, 0);
@@ -164,7 +164,7 @@ TEST(OpenLog, MissingFilePrintsItsError) {
   ToldLog told;
   const OpenedLog log = told.open("/nonexistent/x.log");
   const std::string out = told.text();
-  EXPECT_EQ(log.lines, nullptr);
+  EXPECT_EQ(log.records, nullptr);
   EXPECT_EQ(out, "Error 2 opening /nonexistent/x.log: No such file or directory\n\n");
 }
 
@@ -174,13 +174,13 @@ TEST(OpenLog, DirectoryFailsOnEveryRead) {
   OpenedLog log = told.open(dir.path.string().c_str());
   const ExtractedCalls calls = told.read(log);
   const std::string out = told.text();
-  ASSERT_NE(log.lines, nullptr);
+  ASSERT_NE(log.records, nullptr);
   EXPECT_EQ(calls.count, 0);
   EXPECT_EQ(out,
             "fgets error (21): Is a directory\n\nBegin Binkley log processing\n"
             "fgets error (21): Is a directory\n\nEnd Binkley log processing\n\n");
-  EXPECT_TRUE(log.lines->read_failed());
-  EXPECT_FALSE(log.lines->reached_end());
+  EXPECT_TRUE(log.records->read_failed());
+  EXPECT_FALSE(log.records->reached_end());
 }
 
 TEST(ReadTaggedLineInput, ManyLinesAcrossReadBlocks) {

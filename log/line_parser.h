@@ -1,5 +1,5 @@
-// The log line reader: passes over untagged lines and splits each tagged
-// line into a LogLine.
+// The line parser: passes over untagged lines and splits each tagged line
+// into a LogLine.
 #pragma once
 
 #include <string_view>

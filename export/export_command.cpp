@@ -151,6 +151,25 @@ std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& op
   return export_records(files, options, target, warnings, named ? &*named : nullptr);
 }
 
+// Hands each row of the histories in the span, in order, to on_row; the
+// error of a history that cannot be read, or the first one on_row returns.
+template <class OnRow>
+std::optional<ExportError> read_histories(const ExportOptions& options,
+                                          const std::optional<IsoDate>& from,
+                                          const std::optional<IsoDate>& to, OnRow&& on_row) {
+  for (const std::string& input : options.inputs) {
+    HistoryReader reader;
+    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    HistoryRow row;
+    DatStep step;
+    while ((step = reader.next(row)) == DatStep::kRecord) {
+      if (std::optional<ExportError> error = on_row(row)) return error;
+    }
+    if (step == DatStep::kFault) return reader.error();
+  }
+  return std::nullopt;
+}
+
 // Reads the addresses of the histories' records in the span, then the
 // nodelists, which keep the entries of those addresses alone.
 std::optional<ExportError> name_history_nodes(FileSystem& files, const ExportOptions& options,
@@ -158,16 +177,11 @@ std::optional<ExportError> name_history_nodes(FileSystem& files, const ExportOpt
                                               const std::optional<IsoDate>& to,
                                               NodeDirectory& directory,
                                               std::vector<std::string>& warnings) {
-  for (const std::string& input : options.inputs) {
-    HistoryReader reader;
-    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
-    HistoryRow row;
-    DatStep step;
-    while ((step = reader.next(row)) == DatStep::kRecord) {
-      directory.want(row.record.zone, row.record.net, row.record.node);
-    }
-    if (step == DatStep::kFault) return reader.error();
-  }
+  const auto want = [&directory](const HistoryRow& row) -> std::optional<ExportError> {
+    directory.want(row.record.zone, row.record.net, row.record.node);
+    return std::nullopt;
+  };
+  if (auto error = read_histories(options, from, to, want)) return error;
   for (const std::string& nodelist : options.nodelists) {
     if (auto error = read_nodelist(files, nodelist.c_str(), directory, warnings)) return error;
   }
@@ -195,20 +209,14 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
                             directory ? &*directory : nullptr);
   std::string text;
   formatter.begin(text);
-  for (const std::string& input : options.inputs) {
-    HistoryReader reader;
-    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
-    HistoryRow row;
-    DatStep step;
-    while ((step = reader.next(row)) == DatStep::kRecord) {
-      formatter.add_dated(row.record, row.date, row.file, text);
-      if (text.size() >= kPieceSize) {
-        if (std::optional<ExportError> error = target.write(text)) return error;
-        text.clear();
-      }
-    }
-    if (step == DatStep::kFault) return reader.error();
-  }
+  const auto format = [&](const HistoryRow& row) -> std::optional<ExportError> {
+    formatter.add_dated(row.record, row.date, row.file, text);
+    if (text.size() < kPieceSize) return std::nullopt;
+    std::optional<ExportError> error = target.write(text);
+    text.clear();
+    return error;
+  };
+  if (auto error = read_histories(options, from, to, format)) return error;
   formatter.finish(text);
   if (std::optional<ExportError> error = target.write(text)) return error;
   return target.commit();

@@ -179,13 +179,8 @@ required=(usr/bin/pav usr/bin/pav-export usr/share/man/man1/pav.1.gz
   usr/share/fish/vendor_completions.d/pav.fish)
 # The sample log compressed in each format, whole and cut short of its last
 # bytes (a read error after the calls before it).
-mkdir -p "$work/compressed"
-for format in "gzip -n:gz" "xz:xz" "zstd -q:zst"; do
-  tool=${format%:*} suffix=${format##*:}
-  name=$work/compressed/sample.log.$suffix
-  $tool -c <"$root/examples/sample.log" >"$name"
-  head -c $(($(stat -c %s "$name") - 9)) "$name" >"$work/compressed/sample-cut.log.$suffix"
-done
+source "$root/tests/support/whole_runs.sh"
+compressed_logs "$work/compressed" "$root/examples/sample.log"
 # run_compressed FOLDER PAV [LAUNCHER...]: PAV on each compressed log, in a
 # folder of its own: standard output and error, exit status, pav.dat and
 # PAV.DLY.

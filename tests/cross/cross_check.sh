@@ -217,16 +217,7 @@ if command -v clang++-14 >/dev/null; then
 fi
 # The compressed cases: the sample and the generated log in each format,
 # whole, and cut short of their last bytes.
-rm -rf "$work/compressed"
-mkdir -p "$work/compressed"
-for format in "gzip -n:gz" "xz -T0:xz" "zstd -q:zst"; do
-  tool=${format%:*} suffix=${format##*:}
-  for log in "$root/examples/sample.log" "$work/generated.log"; do
-    name=$work/compressed/$(basename "$log").$suffix
-    $tool -c <"$log" >"$name"
-    head -c $(($(stat -c %s "$name") - 9)) "$name" >"${name%.log.*}-cut.log.$suffix"
-  done
-done
+compressed_logs "$work/compressed" "$root/examples/sample.log" "$work/generated.log"
 run_cases native "$work/native"
 each_board compare_board || exit 1
 for board in "${boards[@]}"; do tail -n 1 "$work/$board.compare_board.log"; done

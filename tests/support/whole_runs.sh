@@ -2,6 +2,24 @@
 # another system with this machine's build file by file (sourced by
 # tests/cross/cross_check.sh and tests/windows/windows_check.sh).
 
+# compressed_logs FOLDER LOG...: each LOG compressed by gzip, xz and zstd
+# into FOLDER (made anew), whole as NAME.gz (.xz, .zst) and cut short of its
+# last 9 bytes as NAME-cut.log.gz: a read error after the calls before it.
+compressed_logs() {
+  local folder=$1 format tool suffix log name
+  shift
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  for format in "gzip -n:gz" "xz -T0:xz" "zstd -q:zst"; do
+    tool=${format%:*} suffix=${format##*:}
+    for log in "$@"; do
+      name=$folder/$(basename "$log").$suffix
+      $tool -c <"$log" >"$name"
+      head -c $(($(stat -c %s "$name") - 9)) "$name" >"${name%.log.*}-cut.log.$suffix"
+    done
+  done
+}
+
 # run_log_case FOLDER LOG PAV EXPORT [LAUNCHER...]: pav on LOG in a fresh
 # FOLDER, then pav-export in each format on the pav.dat it wrote. The words
 # after EXPORT start each program: an emulator, or nothing for this machine's

@@ -286,14 +286,7 @@ awk 'BEGIN {
 
 # The sample in each compressed format, whole and cut short of its last
 # bytes (a read error, with the runtime's number for EBADMSG).
-rm -rf "$work/compressed"
-mkdir -p "$work/compressed"
-for format in "gzip -n:gz" "xz:xz" "zstd -q:zst"; do
-  tool=${format%:*} suffix=${format##*:}
-  name=$work/compressed/sample.log.$suffix
-  $tool -c <"$root/examples/sample.log" >"$name"
-  head -c $(($(stat -c %s "$name") - 9)) "$name" >"$work/compressed/sample-cut.log.$suffix"
-done
+compressed_logs "$work/compressed" "$root/examples/sample.log"
 
 # Starts a program under Wine, and once more when Wine itself failed to start
 # it: Wine said so in its own words on standard error ("wine: ..." or "wine

@@ -70,11 +70,11 @@ inline constexpr std::array<MessagePattern, message_patterns_detail::kPatternCou
 
 // The bytes a message that begins as the pattern may begin with: the
 // pattern's first letter, in both cases where it matches in either case.
-constexpr bool may_begin(const MessagePattern& pattern, unsigned char byte) {
+constexpr bool may_begin(const MessagePattern& pattern, unsigned char leading) {
   const auto first = static_cast<unsigned char>(pattern.text[0]);
-  if (byte == first) return true;
+  if (leading == first) return true;
   const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-  return pattern.any_case && letter && (byte ^ 0x20) == first;
+  return pattern.any_case && letter && (leading ^ 0x20) == first;
 }
 
 // True when the zero-terminated text begins with the pattern. The text's

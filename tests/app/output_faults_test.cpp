@@ -60,6 +60,20 @@ const CleanRun& clean_run() {
   return clean;
 }
 
+// The sample log repeated to at least the size into FOLDER/test.log, and
+// the same gzip'd into FOLDER/test.log.gz: a log long enough for many large
+// allocations, plain and compressed.
+void write_sample_logs(const fs::path& folder, std::size_t size) {
+  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
+                                       "sample.log");
+  std::string log;
+  while (log.size() < size) log += sample;
+  write_file(folder / "test.log", log);
+  ASSERT_EQ(std::system(("gzip -c -n '" + (folder / "test.log").string() + "' > '" +
+                         (folder / "test.log.gz").string() + "'").c_str()),
+            0);
+}
+
 constexpr char kNeedsADeviceNode[] = "needs to make a device node (root)";
 
 // A device like /dev/full made in the folder, so a fault in the code under
@@ -422,14 +436,7 @@ TEST(OutputFaults, WritesThatTakeNothingAreAFullDisk) {
 TEST(OutputFaults, MemoryThatCannotBeHad) {
   const RunFolder folder;
   const fs::path& d = folder.dir.path;
-  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
-                                       "sample.log");
-  std::string log;
-  while (log.size() < 3 * 1024 * 1024) log += sample;
-  write_file(d / "test.log", log);
-  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
-                         (d / "test.log.gz").string() + "'").c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(write_sample_logs(d, 3 * 1024 * 1024));
   const ChildRun clean = folder.run();
   ASSERT_EQ(clean.status, 0);
   const std::vector<std::string> files_and_gzip = {"PAV.DLY", "pav.dat", "test.log", "test.log.gz"};
@@ -509,14 +516,7 @@ TEST(OutputFaults, MemoryThatCannotBeHad) {
 TEST(OutputFaults, EachSingleAllocationThatFails) {
   const RunFolder folder;
   const fs::path& d = folder.dir.path;
-  const std::string sample = read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" /
-                                       "sample.log");
-  std::string log;
-  while (log.size() < 1024 * 1024) log += sample;
-  write_file(d / "test.log", log);
-  ASSERT_EQ(std::system(("gzip -c -n '" + (d / "test.log").string() + "' > '" +
-                         (d / "test.log.gz").string() + "'").c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(write_sample_logs(d, 1024 * 1024));
   const ChildRun clean = folder.run();
   ASSERT_EQ(clean.status, 0);
   const std::string data = read_file(d / "pav.dat");

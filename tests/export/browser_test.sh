@@ -129,6 +129,18 @@ python3 -I "$here/make_year_dat.py" "$work/year.dat" 32767 366 10000
 "$bin/pav-export" -o "$work/year.html" "$work/year.dat"
 size=$(stat -c %s "$work/year.html")
 ((size < 1000000)) || fail "the page of 32767 records takes $size bytes"
+# The end of every page's measuring script: measure() once each box that
+# may scroll shows its cue exactly when it overflows (the scroll-state
+# styles are applied), polling frame by frame for up to ten seconds.
+cat >"$work/settled.js" <<'JS'
+const settled = () => [...document.querySelectorAll(".scroll")].every(
+  s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
+new Promise(done => {
+  const poll = tries => tries == 0 || settled() ? done(measure()) :
+    requestAnimationFrame(() => setTimeout(() => poll(tries - 1), 100));
+  poll(100);
+});
+JS
 cat >"$work/geometry.js" <<'JS'
 const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };
 const rows = s => document.querySelectorAll(s).length;
@@ -163,14 +175,8 @@ const measure = () => ({
   empty: [...document.querySelectorAll("#chart g.bar")].filter(g => g.querySelector("rect.none")).map(g => ({
     bar: box(g.querySelector("rect.none")), label: g.querySelector("text.label").textContent})),
   last_tried: [...document.querySelectorAll('#never-connected td[data-field="last-tried"]')].map(c => c.textContent)});
-const settled = () => [...document.querySelectorAll(".scroll")].every(
-  s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
-new Promise(done => {
-  const poll = tries => tries == 0 || settled() ? done(measure()) :
-    requestAnimationFrame(() => setTimeout(() => poll(tries - 1), 100));
-  poll(100);
-});
 JS
+cat "$work/settled.js" >>"$work/geometry.js"
 for width in 1280 390; do
   python3 -I "$here/page_geometry.py" "$browser" $width "file://$work/year.html" "$work/geometry.js" "${flags[@]}" \
     >"$work/year-$width.json" 2>>"$work/browser.log" || { cat "$work/browser.log"; fail "the browser did not lay out the year"; }
@@ -304,14 +310,8 @@ const measure = () => ({
   scrolls: [...document.querySelectorAll(".scroll")].map(s => ({
     id: s.firstElementChild.id, scroll: s.scrollWidth, client: s.clientWidth,
     hint: s.querySelector(".hint").offsetHeight > 0}))});
-const settled = () => [...document.querySelectorAll(".scroll")].every(
-  s => (s.querySelector(".hint").offsetHeight > 0) == (s.scrollWidth > s.clientWidth));
-new Promise(done => {
-  const poll = tries => tries == 0 || settled() ? done(measure()) :
-    requestAnimationFrame(() => setTimeout(() => poll(tries - 1), 100));
-  poll(100);
-});
 JS
+cat "$work/settled.js" >>"$work/names.js"
 for width in 1280 390; do
   python3 -I "$here/page_geometry.py" "$browser" $width "file://$work/june.html" "$work/names.js" "${flags[@]}" \
     >"$work/june-$width.json" 2>>"$work/browser.log" || { cat "$work/browser.log"; fail "the browser did not lay out the named page"; }

@@ -63,7 +63,7 @@ std::size_t ChunkSource::buffer_size() const {
 
 OpenedChunk ChunkSource::open(std::uint64_t index, char* buffer, Turn turn) {
   if (!by_index()) {
-    assert(turn.lock_.owns_lock());
+    holds_order(turn);
     // A stream's chunks come in the order of their indices: an index out of
     // that order is the caller's fault, told at once.
     assert(index == next_stream_index_);

@@ -2,10 +2,29 @@
 // read by its index, at its offset, from any thread at once; a stream's (a
 // pipe's, or a log decompressed as it is read) are read in order, each behind
 // the bytes the one before it left over past its last line (the carry), one
-// thread at a time: a thread takes the stream's turn, which holds the
-// source's own lock, before it claims the index of the chunk it then reads.
+// thread at a time.
+//
+// Design:
+// - Threads. Any thread may open chunks: the pool's threads, or the consumer
+//   of the records when there is no pool.
+// - Ownership. A regular file's chunks share only the file, whose reads at an
+//   offset may run side by side, and the sizes fixed when the source is made.
+//   A stream, its carry, the index of its next chunk and its end belong to
+//   whichever thread holds the stream's turn.
+// - Lock. order_ is the turn: take_turn() takes it, and open() gives it up
+//   once the chunk's bytes are read, before the caller splits them. A thread
+//   takes the turn before it claims the index of the chunk it then reads, so
+//   a stream's chunks are read in the order of their indices. A regular
+//   file's turn holds nothing. The turn is taken before any lock of the
+//   caller (RecordStream's ring), never while one is held; the stream's own
+//   lock (a DecompressedStream's) is taken inside the turn, by its read.
+// - The turn travels from take_turn() through the caller to open(), which
+//   the thread-safety analysis cannot follow: the functions given a turn
+//   assert that it holds order_ (holds_order), and the analysis checks every
+//   use of the guarded members from there.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +34,8 @@
 #include "log/chunk_cursor.h"
 #include "log/log_file.h"
 #include "log/stream_source.h"
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 
 // A chunk opened for cutting into pieces, or the errno of the read that
 // failed.
@@ -57,15 +78,19 @@ class ChunkSource {
    private:
     friend class ChunkSource;
     Turn() = default;
-    explicit Turn(std::mutex& order) : lock_(order) {}
-    std::unique_lock<std::mutex> lock_;
+    explicit Turn(Mutex& order) : lock_(order) {}
+    std::unique_lock<Mutex> lock_;
   };
 
   // Waits while another thread holds a stream's turn.
   Turn take_turn() { return by_index() ? Turn() : Turn(order_); }
 
   // True once a stream's read met its end or failed: no chunk follows.
-  bool ended(const Turn&) const { return !by_index() && stream_ended_; }
+  bool ended(const Turn& turn) const {
+    if (by_index()) return false;
+    holds_order(turn);
+    return stream_ended_;
+  }
 
   // Opens chunk number index, read into buffer (of buffer_size() bytes): a
   // regular file's at its offset, a stream's as the bytes that follow the
@@ -75,20 +100,27 @@ class ChunkSource {
  private:
   // The next chunk of the stream: the carry and one read, up to the last
   // piece's end that they hold; the rest is the next carry.
-  OpenedChunk open_stream_chunk(char* buffer);
+  OpenedChunk open_stream_chunk(char* buffer) REQUIRES(order_);
+
+  // Tells the analysis that a stream's turn, made elsewhere, holds order_.
+  void holds_order([[maybe_unused]] const Turn& turn) const ASSERT_CAPABILITY(order_) {
+    assert(turn.lock_.owns_lock());
+    order_.assert_held();
+  }
 
   std::unique_ptr<LogFile> file_;  // nullptr for a source of its own
   std::unique_ptr<StreamSource> own_stream_;
-  StreamSource* stream_ = nullptr;  // nullptr for a regular file
+  StreamSource* stream_ PT_GUARDED_BY(order_) = nullptr;  // nullptr for a regular file
   std::size_t chunk_size_;
   std::size_t block_size_;
   std::size_t most_chunk_bytes_;
 
   // A stream's bytes behind the last chunk's end, and the index of the chunk
-  // it opens next, under order_; the carry is had with its first chunk.
-  std::mutex order_;
-  std::uint64_t next_stream_index_ = 0;
-  std::unique_ptr<char[]> carry_;
-  std::size_t carry_size_ = 0;
-  bool stream_ended_ = false;
+  // it opens next, under order_ (the turn); the carry is had with its first
+  // chunk. The stream itself is read only with the turn held too.
+  Mutex order_;
+  std::uint64_t next_stream_index_ GUARDED_BY(order_) = 0;
+  std::unique_ptr<char[]> carry_ GUARDED_BY(order_);
+  std::size_t carry_size_ GUARDED_BY(order_) = 0;
+  bool stream_ended_ GUARDED_BY(order_) = false;
 };

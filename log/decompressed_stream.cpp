@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -41,31 +40,31 @@ DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compressio
     return;
   }
   if (!own_thread) return;
-  try {
-    thread_ = std::thread(&DecompressedStream::decode_blocks, this);
-  } catch (const std::system_error&) {
-    // read_next decodes each block itself.
-  } catch (const std::bad_alloc&) {
-    // Likewise when the thread's own state cannot be had.
-  }
+  // Should the system give no thread, read_next decodes each block itself.
+  thread_.start(&DecompressedStream::run_decoder, this, Thread::kSystemStack);
 }
 
 DecompressedStream::~DecompressedStream() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
   block_free_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
+}
+
+void* DecompressedStream::run_decoder(void* stream) {
+  static_cast<DecompressedStream*>(stream)->decode_blocks();
+  return nullptr;
 }
 
 void DecompressedStream::decode_blocks() {
   for (std::uint64_t n = 0;; ++n) {
     {
-      std::unique_lock lock(mutex_);
+      MutexLock lock(mutex_);
       if (!stop_ && n >= taken_ + kBlocks) {
         decoder_waiting_ = true;
-        block_free_.wait(lock, [&] { return stop_ || n + kWakeAfter < taken_ + kBlocks; });
+        while (!stop_ && n + kWakeAfter >= taken_ + kBlocks) block_free_.wait(mutex_);
         decoder_waiting_ = false;
       }
       if (stop_) return;
@@ -73,7 +72,7 @@ void DecompressedStream::decode_blocks() {
     const bool more = fill_block(blocks_[n % kBlocks]);
     bool wake = false;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       filled_ = n + 1;
       wake = reader_waiting_ && (!more || filled_ >= taken_ + kWakeAfter);
     }
@@ -145,12 +144,12 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
     }
     std::uint64_t current = 0;
     {
-      std::unique_lock lock(mutex_);
+      MutexLock lock(mutex_);
       current = taken_;
-      if (thread_.joinable()) {
+      if (thread_.running()) {
         if (current == filled_) {
           reader_waiting_ = true;
-          block_filled_.wait(lock, [&] { return current < filled_; });
+          while (current >= filled_) block_filled_.wait(mutex_);
           reader_waiting_ = false;
         }
       } else if (current == filled_) {
@@ -177,7 +176,7 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
     offset_ = 0;
     bool wake = false;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       taken_ = current + 1;
       wake = decoder_waiting_ && filled_ + kWakeAfter < taken_ + kBlocks;
     }

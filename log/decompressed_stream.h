@@ -9,27 +9,34 @@
 //   while taken_ <= n and n == filled_ and n < taken_ + kBlocks, and to the
 //   reader while taken_ == n < filled_; the counters alone are shared, under
 //   mutex_, so each block's bytes are written and read without the lock.
-// - One lock, mutex_; it is never held while decoding, reading the file or
-//   copying bytes. A side that waits says so, and is woken only once half
-//   the ring is its own (or the log has ended), not block by block.
+// - One lock, mutex_, which guards the counters and the waiting flags (the
+//   members marked GUARDED_BY, checked by clang's thread-safety analysis);
+//   it is never held while decoding, reading the file or copying bytes. A
+//   side that waits says so, and is woken only once half the ring is its
+//   own (or the log has ended), not block by block. The reader takes it
+//   while holding the stream's turn (ChunkSource's lock), never the other
+//   way round, and holds no other lock with it.
 // - Order: blocks are filled and taken in the log's order; the block that
 //   ends the log (its end, or a failure) is the last one filled.
 // - Stopping: the destructor sets stop_; the decoder stops after the block
 //   it is filling, and is joined.
+// - The decoding thread is a Thread (platform/thread.h) with the system's
+//   own stack size, not the pool's small one: how deep the compression
+//   libraries' calls run is theirs to choose.
 // Without a thread, read_next fills each block itself when it needs one.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "log/compression.h"
 #include "log/decoder.h"
 #include "log/log_file.h"
 #include "log/stream_source.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "platform/thread_annotations.h"
 
 // Compressed bytes one read of the file takes.
 inline constexpr std::size_t kCompressedReadSize = 128 * 1024;
@@ -52,7 +59,7 @@ class DecompressedStream final : public StreamSource {
   // The next decompressed bytes. Damaged or cut data, and bytes behind the
   // last member that begin no member, fail with EBADMSG after the bytes
   // before them; a failed read of the file fails with its errno.
-  ReadResult read_next(char* buffer, std::size_t size) override;
+  ReadResult read_next(char* buffer, std::size_t size) override EXCLUDES(mutex_);
 
  private:
   enum class BlockEnd : std::uint8_t { kMore, kLogEnd, kFailed };
@@ -66,7 +73,8 @@ class DecompressedStream final : public StreamSource {
   };
 
   // The decoding thread: fills blocks until the log ends or fails.
-  void decode_blocks();
+  static void* run_decoder(void* stream);
+  void decode_blocks() EXCLUDES(mutex_);
   // Fills block with the next decompressed bytes; false once it ends the log.
   bool fill_block(Block& block);
   // Reads the next compressed bytes into the input buffer.
@@ -90,15 +98,18 @@ class DecompressedStream final : public StreamSource {
 
   // Shared, under mutex_: block number n lives in blocks_[n % size]; the
   // decoder fills block filled_ once it is behind taken_ + size, the reader
-  // reads block taken_ once it is before filled_.
-  std::mutex mutex_;
-  std::condition_variable block_filled_;
-  std::condition_variable block_free_;
+  // reads block taken_ once it is before filled_. The blocks themselves are
+  // not under the lock: each belongs to one side at a time, by the counters.
+  Mutex mutex_;
+  ConditionVariable block_filled_;
+  ConditionVariable block_free_;
   std::unique_ptr<Block[]> blocks_;
-  std::uint64_t filled_ = 0;
-  std::uint64_t taken_ = 0;
-  bool stop_ = false;
-  bool decoder_waiting_ = false;  // for a free block
-  bool reader_waiting_ = false;   // for a filled block
-  std::thread thread_;
+  std::uint64_t filled_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t taken_ GUARDED_BY(mutex_) = 0;
+  bool stop_ GUARDED_BY(mutex_) = false;
+  bool decoder_waiting_ GUARDED_BY(mutex_) = false;  // for a free block
+  bool reader_waiting_ GUARDED_BY(mutex_) = false;   // for a filled block
+  // Started by the constructor, joined by the destructor; the reader asks
+  // whether it runs.
+  Thread thread_;
 };

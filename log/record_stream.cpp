@@ -79,12 +79,12 @@ void RecordStream::fail(int error_number) {
 
 RecordStream::~RecordStream() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
   slot_free_.notify_all();
-  for (std::condition_variable& taken : part_taken_) taken.notify_all();
-  for (PoolThread& thread : threads_) thread.join();
+  for (ConditionVariable& taken : part_taken_) taken.notify_all();
+  for (Thread& thread : threads_) thread.join();
 }
 
 RecordStream::Buffer RecordStream::new_buffer() const {
@@ -101,22 +101,27 @@ void RecordStream::start_pool(unsigned threads) {
   } catch (const std::bad_alloc&) {
     if (thread_buffers_.empty()) return;
   }
-  try {
-    ring_.resize(thread_buffers_.size() * kChunksPerThread);
-    for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
-    part_taken_ = std::vector<std::condition_variable>(ring_.size());
-    threads_.reserve(thread_buffers_.size());
-  } catch (const std::bad_alloc&) {
-    ring_ = {};
-    part_taken_.clear();
-    return;
+  {
+    // Made before the threads start; they use it under the lock.
+    MutexLock lock(mutex_);
+    try {
+      ring_.resize(thread_buffers_.size() * kChunksPerThread);
+      for (Chunk& slot : ring_) slot.records.reserve(records_reserved_);
+      part_taken_ = std::vector<ConditionVariable>(ring_.size());
+      threads_.reserve(thread_buffers_.size());
+    } catch (const std::bad_alloc&) {
+      ring_ = {};
+      part_taken_.clear();
+      return;
+    }
   }
   for (std::size_t i = 0; i < thread_buffers_.size(); ++i) {
-    PoolThread thread;
+    Thread thread;
     if (!thread.start(&RecordStream::run_worker, this, kThreadStackSize)) break;
     threads_.push_back(std::move(thread));
   }
   if (threads_.empty()) {
+    MutexLock lock(mutex_);
     ring_ = {};
     part_taken_.clear();
   }
@@ -130,7 +135,7 @@ void* RecordStream::run_worker(void* stream) {
 void RecordStream::work() {
   char* buffer = nullptr;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     buffer = thread_buffers_[buffers_taken_++].get();
   }
   work_with(buffer);
@@ -144,11 +149,8 @@ void RecordStream::work_with(char* buffer) {
     std::uint64_t index = 0;
     Chunk chunk;
     {
-      std::unique_lock lock(mutex_);
-      const auto may_take = [&] {
-        return stop_ || next_claim_ > last_chunk_ || next_claim_ < consumed_ + ring_.size();
-      };
-      slot_free_.wait(lock, may_take);
+      MutexLock lock(mutex_);
+      while (!may_claim()) slot_free_.wait(mutex_);
       if (stop_ || next_claim_ > last_chunk_) return;
       index = next_claim_++;
       // The slot's buffer goes with the request and comes back with its records.
@@ -177,7 +179,7 @@ void RecordStream::work_with(char* buffer) {
 bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   bool wanted = false;
   bool last = false;
-  std::unique_lock lock(mutex_);
+  MutexLock lock(mutex_);
   last = !part && chunk.end != ChunkEnd::kMore && index < last_chunk_;
   if (last) last_chunk_ = index;
   Chunk& slot = ring_[index % ring_.size()];
@@ -194,7 +196,7 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   if (last) slot_free_.notify_all();
   if (!part) return true;
   // The consumer gives the part's buffer back once it has taken its records.
-  part_taken_[index % ring_.size()].wait(lock, [&] { return stop_ || !slot.ready; });
+  while (!stop_ && slot.ready) part_taken_[index % ring_.size()].wait(mutex_);
   if (stop_) return false;
   chunk.records = std::move(slot.records);
   chunk.records.clear();
@@ -247,10 +249,10 @@ void RecordStream::take_next_chunk() {
   if (threads_.empty()) {
     split_next_part();
   } else {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     if (have_current_) give_back_current();
     Chunk& slot = ring_[consumed_ % ring_.size()];
-    chunk_ready_.wait(lock, [&] { return slot.ready; });
+    while (!slot.ready) chunk_ready_.wait(mutex_);
     current_.records = std::move(slot.records);
     current_.end = slot.end;
     current_.error_number = slot.error_number;

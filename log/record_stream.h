@@ -21,10 +21,16 @@
 //   more than kMostRecords records goes in parts: its thread waits
 //   (part_taken_) until the consumer has given back each part's buffer.
 // - Locks, in this order: a stream's turn (the ChunkSource's own lock), then
-//   mutex_. mutex_ guards the ring, the claims, last_chunk_ and stop_. A
-//   thread of a stream takes the turn before it claims a chunk and gives it
-//   up once the chunk's bytes are read, before it splits them; no thread
-//   takes the turn while holding mutex_.
+//   mutex_. mutex_ guards the ring, the claims, last_chunk_ and stop_ (the
+//   members marked GUARDED_BY, which clang's thread-safety analysis checks;
+//   the functions that expect it held say REQUIRES). A thread of a
+//   stream takes the turn before it claims a chunk and gives it up once the
+//   chunk's bytes are read, before it splits them; no thread takes the turn
+//   while holding mutex_.
+// - Unguarded: the consumer's side belongs to the consumer alone; the
+//   threads' buffers, the condition variables of the parts and the list of
+//   threads are made before the threads start and stay so until they are
+//   joined (a thread takes its buffer by buffers_taken_, under mutex_).
 // - Condition variables, all with mutex_: chunk_ready_ (the consumer waits for
 //   its next slot), slot_free_ (threads wait for room, or for the end or the
 //   stop), part_taken_, one for each ring slot (the thread of the slot's
@@ -38,11 +44,9 @@
 //   them all, whatever the consumer took.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,7 +56,9 @@
 #include "log/line_record.h"
 #include "log/log_file.h"
 #include "log/stream_source.h"
-#include "platform/pool_thread.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "platform/thread_annotations.h"
 
 // How the log is read. Every setting gives the same records.
 struct ReadOptions {
@@ -141,9 +147,9 @@ class RecordStream {
   const LineRecord* next_from_chunk();
   // Makes the next chunk, or the next part of the current one, current,
   // once it has been split.
-  void take_next_chunk();
+  void take_next_chunk() EXCLUDES(mutex_);
   // Gives the current records' slot back to the pool.
-  void give_back_current();
+  void give_back_current() REQUIRES(mutex_);
   // Without a pool: splits the next part of the current chunk.
   void split_next_part();
   // How the chunk cut by cursor ended.
@@ -151,14 +157,18 @@ class RecordStream {
   // Puts the records of chunk number index, or a part of them, in its slot.
   // For a part, waits until the consumer gives the buffer back; false when the
   // pool stops meanwhile.
-  bool hand_over(std::uint64_t index, Chunk& chunk, bool part);
+  bool hand_over(std::uint64_t index, Chunk& chunk, bool part) EXCLUDES(mutex_);
   Buffer new_buffer() const;
-  void start_pool(unsigned threads);
+  void start_pool(unsigned threads) EXCLUDES(mutex_);
+  // True when a thread may claim the next chunk, or must stop.
+  bool may_claim() const REQUIRES(mutex_) {
+    return stop_ || next_claim_ > last_chunk_ || next_claim_ < consumed_ + ring_.size();
+  }
   static void* run_worker(void* stream);
-  void work();
+  void work() EXCLUDES(mutex_);
   // Splits chunks until the pool stops or the log ends, into the buffers had
   // before the threads started: it allocates nothing.
-  void work_with(char* buffer);
+  void work_with(char* buffer) EXCLUDES(mutex_);
 
   void set_up(ReadOptions options);
 
@@ -178,16 +188,21 @@ class RecordStream {
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool
 
   // The pool's side, under mutex_.
-  std::vector<Buffer> thread_buffers_;  // one for each thread, had before it starts
-  std::size_t buffers_taken_ = 0;
-  std::vector<PoolThread> threads_;
-  std::mutex mutex_;
-  std::condition_variable chunk_ready_;
-  std::condition_variable slot_free_;
-  std::vector<Chunk> ring_;
-  std::vector<std::condition_variable> part_taken_;  // one for each slot of the ring
-  std::uint64_t next_claim_ = 0;  // the next chunk a thread takes
-  std::uint64_t consumed_ = 0;    // chunks handed to the consumer and given back
-  std::uint64_t last_chunk_ = UINT64_MAX;  // the chunk that ends the log, once known
-  bool stop_ = false;
+  Mutex mutex_;
+  // One for each thread, had before it starts.
+  std::vector<Buffer> thread_buffers_;
+  std::size_t buffers_taken_ GUARDED_BY(mutex_) = 0;
+  // Started and joined by the consumer's thread alone.
+  std::vector<Thread> threads_;
+  ConditionVariable chunk_ready_;
+  ConditionVariable slot_free_;
+  std::vector<Chunk> ring_ GUARDED_BY(mutex_);
+  // One for each slot of the ring, made before the threads start.
+  std::vector<ConditionVariable> part_taken_;
+  std::uint64_t next_claim_ GUARDED_BY(mutex_) = 0;  // the next chunk a thread takes
+  // Chunks handed to the consumer and given back.
+  std::uint64_t consumed_ GUARDED_BY(mutex_) = 0;
+  // The chunk that ends the log, once known.
+  std::uint64_t last_chunk_ GUARDED_BY(mutex_) = UINT64_MAX;
+  bool stop_ GUARDED_BY(mutex_) = false;
 };

@@ -34,11 +34,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/mutex.h"
+#include "platform/thread_annotations.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -237,12 +238,14 @@ class HandleFile final : public InputFile {
 // installed once, with the first temporary file. The system calls it on a
 // thread of its own, with nothing but the event, so the lock it shares with
 // the files is the process's own: one object for the whole process.
-std::mutex& commit_lock() {
-  static std::mutex lock;
+Mutex& commit_lock() {
+  static Mutex lock;
   return lock;
 }
 
-BOOL WINAPI wait_for_commit(DWORD event) {
+// Takes the lock and never gives it up, which the analysis would call a
+// fault: the process ends holding it.
+BOOL WINAPI wait_for_commit(DWORD event) NO_THREAD_SAFETY_ANALYSIS {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     // Held until the process ends: no rename starts after this.
     commit_lock().lock();
@@ -424,7 +427,7 @@ int WindowsReplacement::open_temporary() {
   install_console_handler();
   const std::wstring folder = folder_of(target_);
   // Until the mark is on, an ending event waits, as it does during a rename.
-  const std::lock_guard<std::mutex> held(commit_lock());
+  const MutexLock held(commit_lock());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::wstring name = folder + temporary_name(attempt);
     const DWORD attributes = attributes_ & ~FILE_ATTRIBUTE_READONLY;
@@ -487,7 +490,7 @@ int WindowsReplacement::commit() {
     return 0;
   }
   if (!::FlushFileBuffers(file_)) return fail(last_errno());
-  const std::lock_guard<std::mutex> held(commit_lock());
+  const MutexLock held(commit_lock());
   if (const int error_number = mark_for_deletion(file_, false); error_number != 0) {
     return fail(error_number);
   }

@@ -1,14 +1,14 @@
-// Starting and joining a thread of the reading pool; see pool_thread.h.
-#include "platform/pool_thread.h"
+// Starting and joining a thread; see thread.h.
+#include "platform/thread.h"
 
 #include <utility>
 
 #include "platform/process.h"
 
-PoolThread::PoolThread(PoolThread&& other) noexcept
+Thread::Thread(Thread&& other) noexcept
     : thread_(other.thread_), running_(std::exchange(other.running_, false)) {}
 
-PoolThread& PoolThread::operator=(PoolThread&& other) noexcept {
+Thread& Thread::operator=(Thread&& other) noexcept {
   if (this != &other) {
     join();
     thread_ = other.thread_;
@@ -17,8 +17,12 @@ PoolThread& PoolThread::operator=(PoolThread&& other) noexcept {
   return *this;
 }
 
-bool PoolThread::start(void* (*run)(void*), void* argument, std::size_t stack_size) {
+bool Thread::start(void* (*run)(void*), void* argument, std::size_t stack_size) {
   join();
+  if (stack_size == kSystemStack) {
+    running_ = ::pthread_create(&thread_, nullptr, run, argument) == 0;
+    return running_;
+  }
   pthread_attr_t attributes;
   if (::pthread_attr_init(&attributes) != 0) return false;
   const std::size_t least = least_thread_stack();
@@ -30,7 +34,7 @@ bool PoolThread::start(void* (*run)(void*), void* argument, std::size_t stack_si
   return running_;
 }
 
-void PoolThread::join() {
+void Thread::join() {
   if (running_) ::pthread_join(thread_, nullptr);
   running_ = false;
 }

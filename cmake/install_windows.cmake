@@ -1,9 +1,9 @@
 # What `cmake --install` puts in place for Windows, and the ZIP archive that
 # `cpack -G ZIP` makes of it: both programs, the README, LICENSE and NEWS, the
-# sample log, and the manual pages as web pages (mandoc -Thtml), all in one
+# sample log and the example nodelist, and the manual pages as web pages (mandoc -Thtml), all in one
 # folder, pav-VERSION-windows-x86_64, which runs where it is unpacked.
 install(TARGETS pav pav-export RUNTIME DESTINATION .)
-install(FILES README.md LICENSE NEWS examples/sample.log DESTINATION .)
+install(FILES README.md LICENSE NEWS examples/sample.log examples/NODELIST.359 DESTINATION .)
 
 # Windows has no man; the pages are web pages there. mandoc is Debian's
 # package of that name (groff's web output needs the whole of groff).

@@ -163,10 +163,17 @@ std::optional<HandleKind> kind_of(HANDLE handle) {
   return kind;
 }
 
+// A handle's file; a regular file is read from offset base on, where
+// standard input's pointer stood when it was opened.
 class HandleFile final : public InputFile {
  public:
-  HandleFile(HANDLE handle, const HandleKind& kind)
-      : handle_(handle), seekable_(kind.regular), folder_(kind.folder), size_at_open_(kind.size) {}
+  HandleFile(HANDLE handle, const HandleKind& kind, std::int64_t base = 0)
+      : handle_(handle),
+        seekable_(kind.regular),
+        folder_(kind.folder),
+        size_at_open_(kind.size > base ? kind.size - base : 0),
+        base_(base),
+        next_offset_(base) {}
   ~HandleFile() override { ::CloseHandle(handle_); }
   HandleFile(const HandleFile&) = delete;
   HandleFile& operator=(const HandleFile&) = delete;
@@ -175,7 +182,7 @@ class HandleFile final : public InputFile {
   std::int64_t size_at_open() const override { return size_at_open_; }
 
   ReadResult read_at(std::int64_t offset, char* buffer, std::size_t size) const override {
-    return read_all(buffer, size, offset);
+    return read_all(buffer, size, base_ + offset);
   }
 
   // A file is read in order at a position of its own: a read at an offset
@@ -229,7 +236,8 @@ class HandleFile final : public InputFile {
   bool seekable_;
   bool folder_;
   std::int64_t size_at_open_;
-  std::int64_t next_offset_ = 0;  // where read_next goes on in a file
+  std::int64_t base_;             // where the file is read from
+  std::int64_t next_offset_;      // where read_next goes on in a file
 };
 
 // ---- New files that replace their targets ----
@@ -522,14 +530,24 @@ int WindowsReplacement::rename_over_target() {
   return 0;
 }
 
+// Where the handle's file pointer stands; 0 where it has none.
+std::int64_t file_pointer(HANDLE handle) {
+  LARGE_INTEGER here{};
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT)) return 0;
+  return here.QuadPart;
+}
+
 }  // namespace
 
+// Standard input that is a regular file is read from where its pointer
+// stands, as a stream would be: the duplicated handle shares the pointer.
 Opened<InputFile> WindowsFileSystem::open_for_reading(const char* name) {
-  const HANDLE handle =
-      is_standard_input(name) ? standard_input_handle() : open_handle(name, GENERIC_READ);
+  const bool standard_input = is_standard_input(name);
+  const HANDLE handle = standard_input ? standard_input_handle() : open_handle(name, GENERIC_READ);
   if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_errno()};
-  const std::optional<HandleKind> kind = kind_of(handle);
-  return {std::make_unique<HandleFile>(handle, kind.value_or(HandleKind{})), 0};
+  const HandleKind kind = kind_of(handle).value_or(HandleKind{});
+  const std::int64_t base = standard_input && kind.regular ? file_pointer(handle) : 0;
+  return {std::make_unique<HandleFile>(handle, kind, base), 0};
 }
 
 Opened<ReplacementFile> WindowsFileSystem::open_replacement(const char* name) {

@@ -1,7 +1,8 @@
 // The Windows file system: a new file takes the target's place only on
 // commit; a failed rename, an abandoned file, a killed process and one ended
 // by Ctrl+C leave the earlier file byte for byte and no temporary file; a device is written in
-// place; a UTF-8 name is the file's name, for writing and for reading.
+// place; a UTF-8 name is the file's name, for writing and for reading;
+// standard input that is a file is read from where its pointer stands.
 #include "platform/windows_file_system.h"
 
 #include <windows.h>
@@ -253,6 +254,35 @@ TEST(WindowsFileSystem, AUtf8NameIsTheFilesName) {
   const std::optional<FileStatus> status = files.status(path.c_str());
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->regular);
+}
+
+// Standard input that is a file already read in part (a script's earlier
+// command took its first bytes) is read on from there, at offsets and in
+// order alike, and its size is what is left.
+TEST(WindowsFileSystem, StandardInputIsReadFromWhereItsPointerStands) {
+  ScratchDir dir;
+  const fs::path log = dir.path / "log";
+  write_file(log, "skipped|the rest");
+  const HANDLE file = ::CreateFileW(log.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER skip{};
+  skip.QuadPart = 8;
+  ASSERT_TRUE(::SetFilePointerEx(file, skip, nullptr, FILE_BEGIN));
+  const HANDLE earlier = ::GetStdHandle(STD_INPUT_HANDLE);
+  ASSERT_TRUE(::SetStdHandle(STD_INPUT_HANDLE, file));
+  WindowsFileSystem files;
+  Opened<InputFile> input = files.open_for_reading("-");
+  ::SetStdHandle(STD_INPUT_HANDLE, earlier);
+  ::CloseHandle(file);
+  ASSERT_NE(input.file, nullptr);
+  EXPECT_TRUE(input.file->seekable());
+  EXPECT_EQ(input.file->size_at_open(), 8);
+  char bytes[16] = {};
+  const ReadResult at = input.file->read_at(4, bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, at.got), "rest");
+  const ReadResult next = input.file->read_next(bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, next.got), "the rest");
 }
 
 }  // namespace

@@ -400,7 +400,7 @@ unzip -q "$archive" -d "$work/unpacked"
 folder=$(basename "$archive" .zip)
 contents=$(cd "$work/unpacked/$folder" && ls | LC_ALL=C sort | tr '\n' ' ')
 check_imports "$work/unpacked/$folder/pav.exe" "$work/unpacked/$folder/pav-export.exe" || exit 1
-[[ $contents == "LICENSE NEWS README.md pav-export.1.html pav-export.exe pav.1.html pav.exe sample.log " ]] ||
+[[ $contents == "LICENSE NEWS NODELIST.359 README.md pav-export.1.html pav-export.exe pav.1.html pav.exe sample.log " ]] ||
   { echo "FAIL: $(basename "$archive") holds: $contents"; exit 1; }
 windows_section=$(sed -n '/^## Windows$/,/^## /p' "$root/README.md")
 for name in $folder.zip $contents; do
@@ -414,6 +414,14 @@ for file in pav.dat PAV.DLY pav.stdout; do
   cmp "$work/runs/native/sample/$file" "$work/runs/zip/$file" ||
     { echo "FAIL: the unpacked pav.exe wrote another $file"; exit 1; }
 done
+# The README's first lines for Windows: the sample's page named by the
+# nodelist shipped beside it, the same bytes as the native build's.
+(cd "$work/runs/zip" && cp "$work/unpacked/$folder/NODELIST.359" . &&
+  "$wine" "$work/unpacked/$folder/pav-export.exe" --nodelist=NODELIST.359 -o named.html \
+    >export.stdout 2>&1 &&
+  "$work/native/pav-export" --nodelist=NODELIST.359 -o native.html >>export.stdout 2>&1) &&
+  cmp "$work/runs/zip/native.html" "$work/runs/zip/named.html" ||
+  { echo "FAIL: the unpacked pav-export.exe named the sample otherwise: $(cat "$work/runs/zip/export.stdout")"; exit 1; }
 echo "$(basename "$archive"): $contents"
 
 echo "windows: $identical of $total whole runs identical to the native build's," \

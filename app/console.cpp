@@ -10,10 +10,6 @@
 #include "log/compression.h"
 #include "platform/error_text.h"
 
-void StandardOutputSink::write(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 void Console::print(const char* format, ...) {
   char line[512];
   va_list arguments;

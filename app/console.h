@@ -8,19 +8,29 @@
 
 #include "common/stamp.h"
 #include "log/compression.h"
+#include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/standard_output.h"
 
 // Where the console's text goes.
 class ConsoleSink {
  public:
   virtual ~ConsoleSink() = default;
   virtual void write(std::string_view text) = 0;
+  // After the last line: 0, or the errno of the first failure to pass the
+  // text on.
+  virtual int finish() { return 0; }
 };
 
-// Standard output, buffered as printf buffers it.
+// Standard output, buffered as printf buffers it, its first failure kept.
 class StandardOutputSink final : public ConsoleSink {
  public:
-  void write(std::string_view text) override;
+  explicit StandardOutputSink(FileSystem& files) : out_(files) {}
+  void write(std::string_view text) override { out_.write(text); }
+  int finish() override { return out_.finish(); }
+
+ private:
+  StandardOutput out_;
 };
 
 // Gathers the text, for tests.
@@ -67,6 +77,9 @@ class Console {
   void sorting();
   void merging();
   void writing(std::int16_t merged);
+
+  // Ends the text: 0, or the errno of the first failure to pass it on.
+  int finish() { return sink_.finish(); }
 
   // "pav: standard output: REASON" on standard error, when standard output
   // could not take the console's lines.

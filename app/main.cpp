@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
   const ProgramArguments arguments(argc, argv);
   SystemFileSystem files;
-  StandardOutputSink standard_output;
+  StandardOutputSink standard_output(files);
   Console console(standard_output);
   return run_pav(arguments.count(), arguments.values(), files, console);
 }

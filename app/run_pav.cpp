@@ -10,7 +10,6 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/run_sequence.h"
-#include "platform/standard_output.h"
 
 namespace {
 
@@ -56,9 +55,8 @@ int run_steps_in_memory(int argc, char** argv, FileSystem& files, Console& conso
 }  // namespace
 
 int run_pav(int argc, char** argv, FileSystem& files, Console& console) {
-  CheckedStandardOutput out;
   int status = run_steps_in_memory(argc, argv, files, console);
-  if (const int error_number = out.finish(); error_number != 0) {
+  if (const int error_number = console.finish(); error_number != 0) {
     console.standard_output_failed(error_number);
     if (status == kExitSuccess || status == kExitTableFull) status = kExitOutputFailed;
   }

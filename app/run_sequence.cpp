@@ -1,5 +1,6 @@
 // The fixed order of the program's steps and the exit status they lead to.
-// Both output files are named and opened here.
+// Both output files are named, opened and written here: calls/ makes the
+// bytes of pav.dat, report/ those of PAV.DLY.
 #include "app/run_sequence.h"
 
 #include "app/exit_status.h"
@@ -8,6 +9,7 @@
 #include "calls/call_sort.h"
 #include "calls/call_table.h"
 #include "calls/data_file.h"
+#include "common/byte_sink.h"
 #include "platform/output_file.h"
 #include "report/report.h"
 
@@ -24,6 +26,16 @@ bool succeeded(Console& console, const IoResult& error) {
 
 enum class DataFile { kWritten, kNotSynced, kNotWritten };
 
+// The bytes a generator makes, written on to an output file as they come.
+class FileSink final : public ByteSink {
+ public:
+  explicit FileSink(OutputFile& out) : out_(out) {}
+  void append(std::string_view bytes) override { out_.write(bytes); }
+
+ private:
+  OutputFile& out_;
+};
+
 // Sorts and merges the table and writes its group heads to pav.dat. Says
 // whether the new pav.dat is in place, and whether its folder was synced
 // after; the error line of a failure is printed.
@@ -31,23 +43,25 @@ DataFile write_merged_calls(FileSystem& files, Console& console, CallRecord* tab
                             std::int16_t count) {
   console.sorting();
   sort_calls(table, count);
-  OutputFile data = open_output(files, kDataFileName);
-  if (!succeeded(console, data.error)) return DataFile::kNotWritten;
+  OutputFile data(files);
+  if (!succeeded(console, data.open(kDataFileName))) return DataFile::kNotWritten;
   console.merging();
   const std::int16_t merged = merge_calls(table, count);
   console.writing(merged);
-  write_data_file(data, table, count);
-  if (succeeded(console, close_output(data))) return DataFile::kWritten;
-  return data.in_place ? DataFile::kNotSynced : DataFile::kNotWritten;
+  FileSink bytes(data);
+  write_data_file(bytes, table, count);
+  if (succeeded(console, data.commit())) return DataFile::kWritten;
+  return data.in_place() ? DataFile::kNotSynced : DataFile::kNotWritten;
 }
 
 // Writes PAV.DLY; false when it could not be opened or written (the error
 // line is printed).
 bool write_report_file(FileSystem& files, Console& console, const ExtractedCalls& calls) {
-  OutputFile report = open_output(files, kReportFileName);
-  if (!succeeded(console, report.error)) return false;
-  write_report(report, calls.table.data(), calls.count, calls.period);
-  return succeeded(console, close_output(report));
+  OutputFile report(files);
+  if (!succeeded(console, report.open(kReportFileName))) return false;
+  FileSink bytes(report);
+  write_report(bytes, calls.table.data(), calls.count, calls.period);
+  return succeeded(console, report.commit());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Encoding and writing the data file's records.
+// Encoding the data file's records, and the bytes of the whole file.
 #include "calls/data_file.h"
 
 namespace {
@@ -80,11 +80,11 @@ CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]) {
   return record;
 }
 
-void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n) {
+void write_data_file(ByteSink& out, const CallRecord* table, std::int16_t n) {
   std::uint8_t bytes[kCallRecordSize];
-  for (std::int32_t i = 0; i < n && !out.error; ++i) {
+  for (std::int32_t i = 0; i < n; ++i) {
     if (table[i].count == 0) continue;
     encode_call_record(table[i], bytes);
-    write_output(out, bytes, sizeof bytes);
+    out.append(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
   }
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "calls/call_record.h"
-#include "platform/output_file.h"
+#include "common/byte_sink.h"
 
 // Lays the record out as its 30 little-endian bytes.
 void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRecordSize]);
@@ -12,5 +12,6 @@ void encode_call_record(const CallRecord& record, std::uint8_t (&bytes)[kCallRec
 // Reads a record back from its 30 bytes: the inverse of encode_call_record.
 CallRecord decode_call_record(const std::uint8_t (&bytes)[kCallRecordSize]);
 
-// Writes every record of the first n whose count is not 0, in table order.
-void write_data_file(OutputFile& out, const CallRecord* table, std::int16_t n);
+// Puts the 30 bytes of every record of the first n whose count is not 0, in
+// table order, into the sink: the whole of pav.dat.
+void write_data_file(ByteSink& out, const CallRecord* table, std::int16_t n);

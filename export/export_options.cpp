@@ -53,6 +53,12 @@ bool reads_standard_input(const std::vector<std::string>& names) {
 
 ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status, {}}; }
 
+// The help and the version go to standard output by the programs' one path
+// to it. A failed write of them is not told: the run asked for nothing else.
+void print(FileSystem& files, std::string_view text) {
+  [[maybe_unused]] const int ignored = files.write_standard_output(text.data(), text.size());
+}
+
 // One line naming the fault, and where the usage is.
 ParsedCommandLine usage_error(const std::string& message) {
   std::fprintf(stderr, "pav-export: %s\nTry 'pav-export --help' for more information.\n",
@@ -161,15 +167,15 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         parsed.options.nodelists.emplace_back(value);
         break;
       case 'h':
-        std::fputs(kUsage, stdout);
+        print(files, kUsage);
         if (!history_supported()) {
-          std::fputs("This pav-export was built without SQLite: it has no --into, --date,\n"
-                     "--from or --to.\n",
-                     stdout);
+          print(files,
+                "This pav-export was built without SQLite: it has no --into, --date,\n"
+                "--from or --to.\n");
         }
         return ends_with_status(kExitDone);
       case 'V':
-        std::printf("pav-export (Tallimor) %s\n", kPavVersion);
+        print(files, std::string("pav-export (Tallimor) ") + kPavVersion + "\n");
         return ends_with_status(kExitDone);
       case OptionReader::kMissingValue:
         return usage_error("option '" + option_text(argv, reader.index() - 1,

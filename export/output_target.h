@@ -1,18 +1,19 @@
 // Where the export goes, as it is made: standard output, or a named file
-// that replaces its target only when complete.
+// that replaces its target only when complete, both written by the
+// programs' one OutputFile; what is export's own is the wording of failures.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "export/export_error.h"
 #include "platform/file_system.h"
+#include "platform/output_file.h"
 
 class OutputTarget {
  public:
-  explicit OutputTarget(FileSystem& files) : files_(files) {}
+  explicit OutputTarget(FileSystem& files) : out_(files) {}
 
   // Names standard output: no name, or "-".
   static bool is_standard_output(std::string_view name) { return name.empty() || name == "-"; }
@@ -29,9 +30,5 @@ class OutputTarget {
   std::optional<ExportError> commit();
 
  private:
-  ExportError failure(int error_number) const;
-
-  FileSystem& files_;
-  std::string name_;  // empty for standard output
-  std::unique_ptr<ReplacementFile> file_;
+  OutputFile out_;
 };

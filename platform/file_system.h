@@ -99,6 +99,17 @@ class FileSystem {
   // What standard output is; nothing when it cannot be found out.
   virtual std::optional<FileStatus> standard_output_status() = 0;
 
+  // True when standard output is a terminal, which a program hands its text
+  // to line by line.
+  virtual bool standard_output_is_terminal() = 0;
+
   // Writes all the bytes to standard output; 0 or the errno of the failure.
   virtual int write_standard_output(const char* data, std::size_t size) = 0;
+
+  // After the last write to standard output: 0, or the errno of a failure
+  // the system tells only now. A file system that reports a failed write
+  // only when the file is closed (NFS) does so on closing any descriptor of
+  // it, so a copy of standard output is closed, and standard output itself
+  // stays open for whatever runs after.
+  virtual int finish_standard_output() = 0;
 };

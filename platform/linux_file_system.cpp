@@ -149,6 +149,15 @@ std::optional<FileStatus> LinuxFileSystem::standard_output_status() {
   return status_of(::fstat(STDOUT_FILENO, &info), info);
 }
 
+bool LinuxFileSystem::standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 int LinuxFileSystem::write_standard_output(const char* data, std::size_t size) {
   return write_all_to(STDOUT_FILENO, data, size);
+}
+
+int LinuxFileSystem::finish_standard_output() {
+  const int copy = ::dup(STDOUT_FILENO);
+  // After an interrupted close the descriptor is closed all the same.
+  if (copy >= 0 && ::close(copy) != 0 && errno != EINTR) return errno;
+  return 0;
 }

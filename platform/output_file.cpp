@@ -1,47 +1,59 @@
-// Checked writes to the output files; see output_file.h.
+// The checked writes of the outputs; see output_file.h.
 #include "platform/output_file.h"
 
-#include <cstring>
+#include <cerrno>
 #include <utility>
 
-OutputFile open_output(FileSystem& files, const char* name) {
-  OutputFile out;
-  out.name = name;
-  Opened<ReplacementFile> opened = files.open_replacement(name);
+IoResult OutputFile::open(const std::string& name) {
+  name_ = name;
+  Opened<ReplacementFile> opened = files_.open_replacement(name_.c_str());
   if (opened.file == nullptr) {
-    out.error = IoError{IoOperation::kOpen, out.name, opened.error_number};
+    fail(IoOperation::kOpen, opened.error_number);
+  } else {
+    file_ = std::move(opened.file);
   }
-  out.file = std::move(opened.file);
-  return out;
+  return error_;
 }
 
-static void note_failure(OutputFile& out, int error_number) {
-  if (!out.error) out.error = IoError{IoOperation::kWrite, out.name, error_number};
-  out.file.reset();
+void OutputFile::open_standard_output() {
+  name_ = "standard output";
+  standard_output_ = true;
 }
 
-void write_output(OutputFile& out, const void* data, std::size_t size) {
-  if (out.error || size == 0) return;
-  if (const int error_number = out.file->write(data, size); error_number != 0) {
-    note_failure(out, error_number);
+void OutputFile::fail(IoOperation operation, int error_number) {
+  if (!error_) error_ = IoError{operation, name_, error_number};
+  file_.reset();
+}
+
+void OutputFile::write(std::string_view bytes) {
+  if (error_ || bytes.empty()) return;
+  if (!standard_output_ && file_ == nullptr) return fail(IoOperation::kWrite, EBADF);
+  const int error_number = standard_output_
+                               ? files_.write_standard_output(bytes.data(), bytes.size())
+                               : file_->write(bytes.data(), bytes.size());
+  if (error_number != 0) fail(IoOperation::kWrite, error_number);
+}
+
+IoResult OutputFile::commit() {
+  if (error_) return error_;
+  if (!standard_output_ && file_ == nullptr) {
+    fail(IoOperation::kWrite, EBADF);
+    return error_;
   }
-}
-
-void write_output_text(OutputFile& out, const char* text) {
-  write_output(out, text, std::strlen(text));
-}
-
-IoResult close_output(OutputFile& out) {
-  if (!out.error) {
-    if (const int error_number = out.file->commit(); error_number != 0) {
-      note_failure(out, error_number);
-    } else {
-      out.in_place = true;
-      if (const int sync_error = out.file->folder_sync_error(); sync_error != 0) {
-        out.error = IoError{IoOperation::kSyncFolder, out.name, sync_error};
-      }
+  if (standard_output_) {
+    if (const int error_number = files_.finish_standard_output(); error_number != 0) {
+      fail(IoOperation::kWrite, error_number);
+    }
+    return error_;
+  }
+  if (const int error_number = file_->commit(); error_number != 0) {
+    fail(IoOperation::kWrite, error_number);
+  } else {
+    in_place_ = true;
+    if (const int sync_error = file_->folder_sync_error(); sync_error != 0) {
+      error_ = IoError{IoOperation::kSyncFolder, name_, sync_error};
     }
   }
-  out.file.reset();
-  return out.error;
+  file_.reset();
+  return error_;
 }

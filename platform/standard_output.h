@@ -1,35 +1,44 @@
-// CheckedStandardOutput: the program's standard output with every write,
-// the last flush and the close checked, so that a run can say when its
-// lines were lost (a full disk under "> out.txt").
+// StandardOutput: a program's standard output, buffered, with every write and
+// the end checked, so that a run can say when its lines were lost (a full
+// disk under "> out.txt"). It writes through the file system's standard
+// output, the one path to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string_view>
 
-// While it lives, stdout is a stream of its own over stdout's descriptor that
-// keeps the first failure. After a failed write the stream takes no more bytes, so
-// no later line lands behind a gap. SIGPIPE keeps its action: a closed pipe
-// ends the program as it would have.
-class CheckedStandardOutput {
+#include "platform/file_system.h"
+
+// Text reaches a terminal line by line, as it is written; anything else
+// (a file, a pipe) takes it in blocks of BUFSIZ, as the C library's own
+// stdout would send it, so that what goes to a terminal or beside standard
+// error keeps its order. The first failure is kept, and every later byte is
+// dropped, so no later line lands behind a gap. SIGPIPE keeps its action: a
+// closed pipe ends the program at the write that meets it.
+class StandardOutput {
  public:
-  CheckedStandardOutput();
-  // Puts the C library's own stdout back.
-  ~CheckedStandardOutput();
-  CheckedStandardOutput(const CheckedStandardOutput&) = delete;
-  CheckedStandardOutput& operator=(const CheckedStandardOutput&) = delete;
+  explicit StandardOutput(FileSystem& files);
+  // Hands over what is buffered; finish() says how that went.
+  ~StandardOutput();
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
 
-  // Flushes standard output and closes a copy of its descriptor; 0, or the
-  // errno of the first write, flush or close that failed.
+  void write(std::string_view text);
+
+  // Hands over what is buffered and asks the system whether all the bytes
+  // arrived; 0, or the errno of the first failure. Later calls give the
+  // same answer.
   int finish();
 
-  // The descriptor written to, and the first failure on it.
-  struct Target {
-    int fd = 1;
-    int error = 0;
-  };
-
  private:
-  std::FILE* original_;
-  std::FILE* stream_ = nullptr;  // nullptr when it could not be made
-  Target target_;
+  // Hands the buffered bytes to the file system unless something failed.
+  void flush();
+
+  FileSystem& files_;
+  bool by_line_;
+  char buffer_[BUFSIZ];
+  std::size_t buffered_ = 0;
+  int error_ = 0;
   bool finished_ = false;
 };

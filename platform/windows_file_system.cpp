@@ -575,6 +575,16 @@ std::optional<FileStatus> WindowsFileSystem::standard_output_status() {
   return kind->status;
 }
 
+bool WindowsFileSystem::standard_output_is_terminal() { return _isatty(1) != 0; }
+
+int WindowsFileSystem::finish_standard_output() {
+  // The runtime's descriptor is written without a buffer of its own, so only
+  // the close of a copy is left to tell a failure.
+  const int copy = _dup(1);
+  if (copy >= 0 && _close(copy) != 0) return errno;
+  return 0;
+}
+
 int WindowsFileSystem::write_standard_output(const char* data, std::size_t size) {
   // Through the runtime's descriptor, in binary mode (see process.h).
   return write_all(

@@ -32,7 +32,7 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-void write_period_line(OutputFile& report, const Period& period) {
+void write_period_line(ByteSink& report, const Period& period) {
   const Stamp& first = period.first;
   const Stamp& last = period.last;
   char line[128];
@@ -40,11 +40,11 @@ void write_period_line(OutputFile& report, const Period& period) {
                 "%20s%02d %s %02d:%02d:%02d thru %02d %s %02d:%02d:%02d\r\n\r\n", "",
                 first.day, month_names[first.month], first.hour, first.minute, first.second,
                 last.day, month_names[last.month], last.hour, last.minute, last.second);
-  write_output_text(report, line);
+  report.append(line);
 }
 
 // The node's total row, folded into the period.
-void close_node(OutputFile& report, ReportTotals& totals) {
+void close_node(ByteSink& report, ReportTotals& totals) {
   write_total_attempts_row(report, totals.node_counts, kResultTypeCount);
   fold_node_totals(totals.period_counts, totals.node_counts, totals.period_seconds,
                    totals.node_seconds, kResultTypeCount);
@@ -53,7 +53,7 @@ void close_node(OutputFile& report, ReportTotals& totals) {
 
 // A blank framed row before the first row of a new date; a new month also
 // shows its name.
-void mark_date_change(OutputFile& report, ReportRow& row, const CallRecord& previous,
+void mark_date_change(ByteSink& report, ReportRow& row, const CallRecord& previous,
                       const CallRecord& record) {
   if (previous.start.month != record.start.month) {
     fill_month_cell(row, record.start);
@@ -76,7 +76,7 @@ void fill_time(ReportRow& row, const CallRecord& record, ReportTotals& totals) {
   }
 }
 
-void write_rows(OutputFile& report, const CallRecord* table, std::int16_t n,
+void write_rows(ByteSink& report, const CallRecord* table, std::int16_t n,
                 ReportTotals& totals) {
   const CallRecord* const end = table + n;
   const CallRecord* previous = nullptr;
@@ -126,7 +126,7 @@ void fold_node_totals(std::int32_t* period_counts, std::int32_t* node_counts,
   clear_totals(node_counts, node_seconds, n);
 }
 
-void write_period_totals(OutputFile& report, const std::int32_t* counts,
+void write_period_totals(ByteSink& report, const std::int32_t* counts,
                          const std::int32_t* seconds, Stamp connect_time, int n) {
   const std::int32_t total = sum_counts(counts, n);
   write_report_line(report, report_layout[kBlankRow]);
@@ -148,7 +148,7 @@ void write_period_totals(OutputFile& report, const std::int32_t* counts,
   write_report_line(report, report_layout[kBottomBorder]);
 }
 
-void write_report(OutputFile& report, const CallRecord* table, std::int16_t n,
+void write_report(ByteSink& report, const CallRecord* table, std::int16_t n,
                   const Period& period) {
   write_report_line(report, kTitleLine);
   write_period_line(report, period);

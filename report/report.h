@@ -1,15 +1,15 @@
-// Report generation: the walk over the merged call table that writes PAV.DLY.
+// Report generation: the walk over the merged call table that makes the bytes of PAV.DLY.
 #pragma once
 
 #include <cstdint>
 
 #include "calls/call_record.h"
 #include "common/stamp.h"
-#include "platform/output_file.h"
+#include "common/byte_sink.h"
 
-// Writes the report for the period from the first n records of the sorted,
-// merged table into the open output; a failed write is kept in it.
-void write_report(OutputFile& report, const CallRecord* table, std::int16_t n,
+// Puts the bytes of the report for the period from the first n records of
+// the sorted, merged table into the sink: the whole of PAV.DLY.
+void write_report(ByteSink& report, const CallRecord* table, std::int16_t n,
                   const Period& period);
 
 // The summed counts of first and the records behind it, up to end or the
@@ -18,7 +18,7 @@ std::int32_t node_attempts(const CallRecord* first, const CallRecord* end);
 
 // Writes the totals block from the first n counts and seconds and the
 // period's connect time, then the bottom border.
-void write_period_totals(OutputFile& report, const std::int32_t* counts,
+void write_period_totals(ByteSink& report, const std::int32_t* counts,
                          const std::int32_t* seconds, Stamp connect_time, int n);
 
 // Adds the node's counts and seconds into the period's and clears the node's.

@@ -1,7 +1,7 @@
-// Writing lines to the report file.
+// The lines of the report, as bytes into its sink.
 #include "report/report_file.h"
 
-void write_report_line(OutputFile& report, const char* text) {
-  write_output(report, "   ", 3);
-  write_output_text(report, text);
+void write_report_line(ByteSink& report, const char* text) {
+  report.append("   ");
+  report.append(text);
 }

@@ -1,7 +1,7 @@
-// Writing the lines of the report file.
+// The lines of the report file, put into a sink.
 #pragma once
 
-#include "platform/output_file.h"
+#include "common/byte_sink.h"
 
-// Writes three spaces and the text, which brings its own line end.
-void write_report_line(OutputFile& report, const char* text);
+// Puts three spaces and the text, which brings its own line end.
+void write_report_line(ByteSink& report, const char* text);

@@ -89,7 +89,7 @@ std::int16_t sum_counts(const std::int32_t* counters, int n) {
   return static_cast<std::int16_t>(sum);
 }
 
-void write_total_attempts_row(OutputFile& report, const std::int32_t* counters, int n) {
+void write_total_attempts_row(ByteSink& report, const std::int32_t* counters, int n) {
   write_report_line(report, report_layout[kBlankRow]);
   ReportRow row = blank_row();
   put_cell(row, kResultCell, report_layout[kTotalLabel]);

@@ -5,7 +5,7 @@
 
 #include "calls/call_record.h"
 #include "common/stamp.h"
-#include "platform/output_file.h"
+#include "common/byte_sink.h"
 #include "report/report_layout.h"
 
 // A row under construction; starts as a copy of the blank framed row.
@@ -42,4 +42,4 @@ std::int16_t sum_counts(const std::int32_t* counters, int n);
 
 // Writes a blank framed row, then a "*Total Attempts*" row with the sum of the
 // first n counters.
-void write_total_attempts_row(OutputFile& report, const std::int32_t* counters, int n);
+void write_total_attempts_row(ByteSink& report, const std::int32_t* counters, int n);

@@ -9,9 +9,8 @@
 
 #include "calls/call_table.h"
 #include "calls/data_file.h"
-#include "platform/system_file_system.h"
+#include "common/byte_sink.h"
 #include "support/call_text.h"
-#include "support/test_files.h"
 
 namespace {
 
@@ -89,13 +88,9 @@ TEST(WriteDataFile, WritesOnlyGroupHeadsInTableOrder) {
     table[i] = make_call(1, 1, i, {}, {}, 2);
     table[i].count = static_cast<std::int16_t>(counts[i]);
   }
-  ScratchDir dir;
-  const std::string name = (dir.path / "pav.dat").string();
-  SystemFileSystem files;
-  OutputFile out = open_output(files, name.c_str());
+  StringByteSink out;
   write_data_file(out, table, 5);
-  EXPECT_FALSE(close_output(out));
-  const std::string bytes = read_file(name);
+  const std::string& bytes = out.bytes();
   ASSERT_EQ(bytes.size(), 60u);
   EXPECT_EQ(bytes[4], 0);   // node of the first head
   EXPECT_EQ(bytes[26], 3);  // its count

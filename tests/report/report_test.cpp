@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
-#include "platform/output_file.h"
+#include "common/byte_sink.h"
 #include "report/report.h"
+#include "report/report_layout.h"
 #include "support/call_text.h"
 #include "support/capture.h"
 #include "support/test_files.h"
@@ -19,15 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The report of the first n records, written to a file in memory; written
-// says whether it was written whole.
-std::string report_of(const CallRecord* table, std::int16_t n, bool* written = nullptr) {
-  MemoryFileSystem files;
-  OutputFile report = open_output(files, "PAV.DLY");
+// The bytes of the report of the first n records.
+std::string report_of(const CallRecord* table, std::int16_t n) {
+  StringByteSink report;
   write_report(report, table, n, Period{});
-  const bool whole = !close_output(report);
-  if (written != nullptr) *written = whole;
-  return files.files["PAV.DLY"];
+  return report.bytes();
 }
 
 struct ReportCase {
@@ -111,9 +107,11 @@ TEST(WriteReport, PlacesRowsAndBlankRows) {
       head(3, 3, 3, 0, 1, 50),
       head(1, 3, 3, 2, 1, 7),  // the first node again, apart from its other rows
   };
-  bool written = false;
-  const std::string report = report_of(table, 8, &written);
-  EXPECT_TRUE(written);
+  const std::string report = report_of(table, 8);
+  // Whole: it ends with the bottom border.
+  const std::string bottom = std::string("   ") + report_layout[kBottomBorder];
+  ASSERT_GE(report.size(), bottom.size());
+  EXPECT_EQ(report.substr(report.size() - bottom.size()), bottom);
   const std::string top =
       "                      Tallimor for\r\n"
       "                    00 Jan 00:00:00 thru 00 Jan 00:00:00\r\n\r\n";

@@ -67,8 +67,11 @@ std::string input_display_name(const char* name) {
 }
 
 std::optional<ExportError> DatReader::open(FileSystem& files, const char* name) {
+  return open(files.open_for_reading(name), name);
+}
+
+std::optional<ExportError> DatReader::open(Opened<InputFile> opened, const char* name) {
   name_ = input_display_name(name);
-  Opened<InputFile> opened = files.open_for_reading(name);
   if (opened.file == nullptr) {
     return ExportError{IoError{IoOperation::kOpen, name_, opened.error_number}, {}};
   }

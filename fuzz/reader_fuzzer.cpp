@@ -33,7 +33,7 @@
 #include "log/log_line.h"
 #include "log/line_parser.h"
 #include "log/record_stream.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/line_by_line.h"
 
 namespace {
@@ -246,7 +246,7 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
   FUZZ_CHECK(compression_of(compressed) == format, "a compressed log is not known by its magic");
 
   // Its bytes, read in parts of the chunk's size.
-  DecompressedStream stream(log_of(compressed), format, gzip);
+  DecompressedStream stream(log_of(compressed), format, DecodeOptions{gzip, true, {}});
   std::string bytes;
   std::string buffer(chunk, '\0');
   ReadResult read;
@@ -263,7 +263,8 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
                "a cut member gives other bytes than a prefix of the log, or no failure");
   }
   const int error_number = read.failed ? read.error_number : 0;
-  FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format, gzip),
+  FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format,
+                                                             DecodeOptions{gzip, true, {}}),
                         chunk) == records_of(std::make_unique<MemoryStream>(bytes, error_number), chunk),
              "a compressed log gives other records than its bytes");
 }

@@ -21,7 +21,7 @@
 #include "log/compression.h"
 #include "log/open_log.h"
 #include "log/record_stream.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace {
 

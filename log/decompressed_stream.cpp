@@ -23,9 +23,9 @@ constexpr std::size_t kInputSize = kCompressedReadSize;
 }  // namespace
 
 DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                                       GzipLibrary gzip, bool own_thread, DecoderMemory memory)
+                                       DecodeOptions options)
     : file_(std::move(file)) {
-  decoder_ = make_decoder(format, gzip, memory);
+  decoder_ = make_decoder(format, options.gzip, options.memory);
   input_.reset(new (std::nothrow) unsigned char[kInputSize]);
   blocks_.reset(new (std::nothrow) Block[kBlocks]);
   bool have_all = decoder_ != nullptr && input_ != nullptr && blocks_ != nullptr;
@@ -40,7 +40,7 @@ DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compressio
     final_error_ = ENOMEM;
     return;
   }
-  if (!own_thread) return;
+  if (!options.own_thread) return;
   try {
     thread_ = std::thread(&DecompressedStream::decode_blocks, this);
   } catch (const std::system_error&) {

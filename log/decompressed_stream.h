@@ -34,16 +34,27 @@
 // Compressed bytes one read of the file takes.
 inline constexpr std::size_t kCompressedReadSize = 128 * 1024;
 
+// How a compressed log is decoded; every setting gives the same bytes.
+struct DecodeOptions {
+  // The library that inflates gzip, where the build has a choice.
+  GzipLibrary gzip = GzipLibrary::kIsal;
+  // Decode on a thread of the stream's own, ahead of the reader; without
+  // one, read_next decodes each block on the reader's thread when it is
+  // wanted (for a caller that runs on one thread alone).
+  bool own_thread = true;
+  // Where the decoder's library takes its memory from: the system's, unless
+  // the caller hands in an allocator of its own.
+  DecoderMemory memory{};
+};
+
 class DecompressedStream final : public StreamSource {
  public:
   // Starts decoding the file, whose first bytes are format's magic, from its
   // first byte on. Should the system not start the thread, read_next decodes
   // each block itself; should memory be short, the first read fails with
-  // ENOMEM. Tests ask for no thread (own_thread false) to check that path,
-  // and give the decoder memory of their own to make it short.
+  // ENOMEM.
   DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                     GzipLibrary gzip = GzipLibrary::kIsal, bool own_thread = true,
-                     DecoderMemory memory = {});
+                     DecodeOptions options = {});
   // Stops the thread after the block it is decoding.
   ~DecompressedStream() override;
   DecompressedStream(const DecompressedStream&) = delete;

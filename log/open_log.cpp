@@ -49,15 +49,17 @@ std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const Re
   const std::size_t usual_chunk = ReadOptions{}.chunk_size;
   if (options.chunk_size > usual_chunk) options.chunk_size = usual_chunk;
   return std::make_unique<RecordStream>(
-      std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
+      std::make_unique<DecompressedStream>(
+          std::move(file), format, DecodeOptions{options.gzip, options.decoding_thread, {}}),
+      options);
 }
 
 }  // namespace
 
-OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, ReadFault fault) {
+OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log;
   int error_number = 0;
-  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number, fault);
+  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number);
   if (file == nullptr) {
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;

@@ -71,6 +71,10 @@ struct ReadOptions {
   std::size_t chunks_per_thread = 8;
   // The library that inflates a gzip'd log, where the build has a choice.
   GzipLibrary gzip = GzipLibrary::kIsal;
+  // A compressed log is decoded on a thread of its own, ahead of the
+  // splitting; false decodes it on the threads that split it, as they need
+  // its bytes.
+  bool decoding_thread = true;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers

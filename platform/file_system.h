@@ -3,8 +3,8 @@
 // name is, and writing a new file that takes the place of its target only when
 // it is complete. This is the one place a port to another operating system
 // changes: it provides its own FileSystem beside the Linux one. The programs'
-// top levels make the real one; tests and fuzz targets may hand in the
-// in-memory one (platform/memory_file_system.h) instead.
+// top levels make the real one; tests and fuzz targets may hand in one of
+// their own (tests/support: files in memory, files that fail) instead.
 #pragma once
 
 #include <cstddef>

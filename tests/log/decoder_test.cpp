@@ -64,7 +64,7 @@ Drained drain(const std::filesystem::path& file, const Way& way, DecoderMemory m
   LinuxFileSystem files;
   int error_number = 0;
   DecompressedStream stream(LogFile::open(files, file.c_str(), error_number), way.format,
-                            way.gzip, own_thread, memory);
+                            DecodeOptions{way.gzip, own_thread, memory});
   Drained drained;
   std::string buffer(64 * 1024, '\0');
   for (;;) {

@@ -17,6 +17,7 @@
 #include "log/log_file.h"
 #include "platform/linux_file_system.h"
 #include "support/compressed_files.h"
+#include "support/faulty_file_system.h"
 #include "support/test_files.h"
 
 namespace {
@@ -52,10 +53,11 @@ struct Drained {
 
 Drained drain(const std::filesystem::path& file, const Way& way, std::size_t size,
               ReadFault fault = {}, bool own_thread = true) {
-  LinuxFileSystem files;
+  LinuxFileSystem system;
+  FaultyFileSystem files(system, fault);
   int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number, fault);
-  DecompressedStream stream(std::move(log), way.format, way.gzip, own_thread);
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
+  DecompressedStream stream(std::move(log), way.format, DecodeOptions{way.gzip, own_thread, {}});
   Drained drained;
   std::string buffer(size, '\0');
   for (;;) {

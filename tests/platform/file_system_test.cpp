@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "platform/system_file_system.h"
 #include "support/test_files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "platform/output_file.h"
 #include "report/report.h"
 #include "support/call_text.h"

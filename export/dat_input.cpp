@@ -93,8 +93,8 @@ bool DatReader::fill() {
   const ReadResult read = file_->read_next(block_.data() + end_, block_.size() - end_);
   end_ += read.got;
   bytes_read_ += read.got;
-  if (read.failed) {
-    error_ = ExportError{IoError{IoOperation::kRead, name_, read.error_number}, {}};
+  if (read.failed()) {
+    error_ = ExportError{IoError{IoOperation::kRead, name_, read.error->error_number}, {}};
     read_failed_ = true;
     // The whole records read before the failure are given first.
     return end_ - at_ >= kCallRecordSize;

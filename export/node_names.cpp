@@ -22,8 +22,7 @@ class HeldInput final : public InputFile {
   // A stream is read in order alone.
   ReadResult read_at(std::int64_t, char*, std::size_t) const override {
     ReadResult result;
-    result.failed = true;
-    result.error_number = ESPIPE;
+    result.error = IoError{IoOperation::kRead, {}, ESPIPE};
     return result;
   }
   ReadResult read_next(char* buffer, std::size_t size) override {

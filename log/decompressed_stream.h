@@ -73,7 +73,7 @@ class DecompressedStream final : public StreamSource {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
     BlockEnd end = BlockEnd::kMore;
-    int error_number = 0;
+    IoResult error;  // with end kFailed
   };
 
   // The decoding thread: fills blocks until the log ends or fails.
@@ -91,13 +91,13 @@ class DecompressedStream final : public StreamSource {
   const unsigned char* input_next_ = nullptr;
   std::size_t input_left_ = 0;
   bool input_ended_ = false;   // the file's end was read
-  int input_error_ = 0;        // errno of a failed read of the file, else 0
+  IoResult input_error_;       // a failed read of the file
 
   // The reader's side.
   std::size_t offset_ = 0;   // bytes of the current block already given out
   bool finished_ = false;    // the last block has been given out
   BlockEnd final_end_ = BlockEnd::kLogEnd;
-  int final_error_ = 0;
+  IoResult final_error_;
 
   // Shared, under mutex_: block number n lives in blocks_[n % size]; the
   // decoder fills block filled_ once it is behind taken_ + size, the reader

@@ -8,7 +8,7 @@ std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int&
   Opened<InputFile> opened = files.open_for_reading(name);
   error_number = opened.error_number;
   if (opened.file == nullptr) return nullptr;
-  return std::make_unique<LogFile>(std::move(opened.file));
+  return std::make_unique<LogFile>(std::move(opened.file), name);
 }
 
 ReadResult LogFile::read_at(std::int64_t offset, char* buffer, std::size_t size) const {
@@ -39,10 +39,9 @@ ReadResult LogFile::read_next(char* buffer, std::size_t size) {
   front_begin_ += result.got;
   if (front_begin_ < front_size_ || result.got == size) return result;
   front_pending_ = false;
-  if (front_read_.at_end || front_read_.failed) {
+  if (front_read_.at_end || front_read_.failed()) {
     result.at_end = front_read_.at_end;
-    result.failed = front_read_.failed;
-    result.error_number = front_read_.error_number;
+    result.error = front_read_.error;
     return result;
   }
   ReadResult rest = file_->read_next(buffer + result.got, size - result.got);

@@ -1,11 +1,13 @@
 // LogFile: the open log, read either at given offsets (a regular file, which
 // threads may read side by side) or in order (a pipe, a terminal, a
-// directory), through the file system's InputFile.
+// directory), through the file system's InputFile, known by the name the
+// user gave it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "log/stream_source.h"
 #include "platform/file_system.h"
@@ -15,7 +17,8 @@ inline constexpr std::size_t kPieceMax = 255;
 
 class LogFile final : public StreamSource {
  public:
-  explicit LogFile(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+  LogFile(std::unique_ptr<InputFile> file, std::string name)
+      : file_(std::move(file)), name_(std::move(name)) {}
 
   // Opens the named file for reading, standard input for "-"; nullptr with
   // error_number set when it cannot be opened.
@@ -42,8 +45,12 @@ class LogFile final : public StreamSource {
   ReadResult peek_front(char* buffer, std::size_t size);
   static constexpr std::size_t kFrontMax = 8;
 
+  // The log as the user named it.
+  const std::string& name() const { return name_; }
+
  private:
   std::unique_ptr<InputFile> file_;
+  std::string name_;  // as the user gave it
   // A stream's first bytes, read by peek_front, still to be given, and what
   // their read met.
   char front_[kFrontMax] = {};

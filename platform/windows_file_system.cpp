@@ -208,10 +208,11 @@ class HandleFile final : public InputFile {
         if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
           result.at_end = true;
         } else {
-          result.failed = true;
           // A folder opens but cannot be read, and says so, as elsewhere.
-          result.error_number =
-              folder_ && code == ERROR_INVALID_FUNCTION ? EISDIR : errno_from_windows(code);
+          result.error = IoError{IoOperation::kRead, {},
+                                 folder_ && code == ERROR_INVALID_FUNCTION
+                                     ? EISDIR
+                                     : errno_from_windows(code)};
         }
         break;
       }

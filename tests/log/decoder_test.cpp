@@ -70,8 +70,8 @@ Drained drain(const std::filesystem::path& file, const Way& way, DecoderMemory m
   for (;;) {
     const ReadResult read = stream.read_next(buffer.data(), buffer.size());
     drained.bytes.append(buffer, 0, read.got);
-    if (read.failed) drained.error_number = read.error_number;
-    if (read.failed || read.at_end) return drained;
+    if (read.failed()) drained.error_number = read.error->error_number;
+    if (read.failed() || read.at_end) return drained;
   }
 }
 

@@ -63,10 +63,10 @@ Drained drain(const std::filesystem::path& file, const Way& way, std::size_t siz
   for (;;) {
     const ReadResult read = stream.read_next(buffer.data(), size);
     drained.bytes.append(buffer, 0, read.got);
-    if (read.failed) {
-      drained.error_number = read.error_number;
+    if (read.failed()) {
+      drained.error_number = read.error->error_number;
       // Every read from then on fails the same way.
-      EXPECT_TRUE(stream.read_next(buffer.data(), size).failed);
+      EXPECT_TRUE(stream.read_next(buffer.data(), size).failed());
       return drained;
     }
     if (read.at_end) {

@@ -36,9 +36,8 @@ class FaultyFile final : public InputFile {
 
   // A read cut short of the fault fails there, unless it met the end first.
   ReadResult failed_past(ReadResult result, std::size_t allowed, std::size_t size) const {
-    if (!result.at_end && !result.failed && allowed < size) {
-      result.failed = true;
-      result.error_number = fault_.error_number;
+    if (!result.at_end && !result.failed() && allowed < size) {
+      result.error = IoError{IoOperation::kRead, {}, fault_.error_number};
     }
     return result;
   }

@@ -116,8 +116,14 @@ TEST(OpenLog, EveryReadErrorOfTheLogIsTheFailureItselfWithTheLogsName) {
     const std::string cut = (dir.path / ("cut" + format_suffix(format))).string();
     write_file(cut, compressed.substr(0, compressed.size() / 2));
     const auto middle = static_cast<std::int64_t>(compressed.size() / 2);
-    cases.push_back({format_name(format), whole, {}, {middle, EIO}, "read " + whole + " 5"});
-    cases.push_back({format_name(format), cut, {}, {}, "read " + cut + " " + std::to_string(EBADMSG)});
+    // Decoded on a thread of its own, and by the thread that splits it.
+    ReadOptions no_decoding_thread;
+    no_decoding_thread.decoding_thread = false;
+    for (const ReadOptions& options : {ReadOptions{}, no_decoding_thread}) {
+      cases.push_back({format_name(format), whole, options, {middle, EIO}, "read " + whole + " 5"});
+      cases.push_back(
+          {format_name(format), cut, options, {}, "read " + cut + " " + std::to_string(EBADMSG)});
+    }
   }
   for (const Case& c : cases) {
     EXPECT_EQ(read_error_of(c.name, c.options, c.fault), c.expected) << c.what << ": " << c.name;

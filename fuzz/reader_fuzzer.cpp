@@ -33,8 +33,8 @@
 #include "log/log_line.h"
 #include "log/line_parser.h"
 #include "log/record_stream.h"
-#include "support/memory_file_system.h"
 #include "support/line_by_line.h"
+#include "support/memory_file_system.h"
 
 namespace {
 

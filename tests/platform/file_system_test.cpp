@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "support/memory_file_system.h"
 #include "platform/system_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_files.h"
 
 namespace {

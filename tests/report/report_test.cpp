@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
 #include "platform/output_file.h"
 #include "report/report.h"
 #include "support/call_text.h"
 #include "support/capture.h"
+#include "support/memory_file_system.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;

@@ -101,7 +101,7 @@ ExtractedCalls extract_calls(RecordStream& lines) {
     lines.fail(ENOMEM);
   }
   if (!lines.reached_end()) {
-    state.found.read_error = IoError{IoOperation::kRead, {}, lines.error_number()};
+    state.found.read_error = lines.error();
     state.found.count = 0;
   }
   return std::move(state.found);

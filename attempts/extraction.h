@@ -18,7 +18,7 @@ struct ExtractedCalls {
   std::int16_t count = 0;     // records in table; 0 after a read error
   Period period{};            // the stamps of the first and last tagged lines
   long long not_counted = 0;  // attempts that found the table full
-  IoResult read_error;        // the read failure that ended the log early, unnamed
+  IoResult read_error;        // the read failure that ended the log early
 };
 
 // Reads the log to its end, its first tagged line for its stamp alone, and

@@ -67,8 +67,11 @@ std::string input_display_name(const char* name) {
 }
 
 std::optional<ExportError> DatReader::open(FileSystem& files, const char* name) {
+  return open(files.open_for_reading(name), name);
+}
+
+std::optional<ExportError> DatReader::open(Opened<InputFile> opened, const char* name) {
   name_ = input_display_name(name);
-  Opened<InputFile> opened = files.open_for_reading(name);
   if (opened.file == nullptr) {
     return ExportError{IoError{IoOperation::kOpen, name_, opened.error_number}, {}};
   }
@@ -90,8 +93,8 @@ bool DatReader::fill() {
   const ReadResult read = file_->read_next(block_.data() + end_, block_.size() - end_);
   end_ += read.got;
   bytes_read_ += read.got;
-  if (read.failed) {
-    error_ = ExportError{IoError{IoOperation::kRead, name_, read.error_number}, {}};
+  if (read.failed()) {
+    error_ = ExportError{IoError{IoOperation::kRead, name_, read.error->error_number}, {}};
     read_failed_ = true;
     // The whole records read before the failure are given first.
     return end_ - at_ >= kCallRecordSize;

@@ -23,6 +23,8 @@ class DatReader {
   // Opens the file. The error when it cannot be opened, or the length line
   // when a regular file's size is not a whole number of records.
   std::optional<ExportError> open(FileSystem& files, const char* name);
+  // Takes the file opened under the name, or the errno of why it could not be.
+  std::optional<ExportError> open(Opened<InputFile> opened, const char* name);
 
   // The next record, checked: kRecord with record set, kEnd after the last
   // one, or kFault with error() saying what is wrong (a bad record, a length

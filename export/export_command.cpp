@@ -97,10 +97,10 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
   std::string text;
   formatter.begin(text);
   for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
-    MemoryFileSystem memory;
-    FileSystem& source = second_reading(files, named, input, options.inputs[input], memory);
     DatReader reader;
-    if (std::optional<ExportError> error = reader.open(source, options.inputs[input].c_str())) {
+    if (std::optional<ExportError> error =
+            reader.open(second_reading(files, named, input, options.inputs[input]),
+                        options.inputs[input].c_str())) {
       return error;
     }
     // The last input's records are only looked up: no later input can repeat them.

@@ -1,9 +1,43 @@
 // The nodes the records name; see node_names.h.
 #include "export/node_names.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <utility>
+
 #include "export/dat_input.h"
 
 namespace {
+
+// An input's records held in memory, read again as the stream they came
+// from: in order, to their end.
+class HeldInput final : public InputFile {
+ public:
+  explicit HeldInput(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  bool seekable() const override { return false; }
+  std::int64_t size_at_open() const override { return 0; }
+  // A stream is read in order alone.
+  ReadResult read_at(std::int64_t, char*, std::size_t) const override {
+    ReadResult result;
+    result.error = IoError{IoOperation::kRead, {}, ESPIPE};
+    return result;
+  }
+  ReadResult read_next(char* buffer, std::size_t size) override {
+    ReadResult result;
+    result.got = std::min(size, bytes_.size() - next_);
+    std::memcpy(buffer, bytes_.data() + next_, result.got);
+    next_ += result.got;
+    result.at_end = result.got < size;
+    return result;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;  // the first byte not yet read
+};
 
 // Wants the address of every record of the input; the bytes of the
 // records kept in held when it is to be held.
@@ -46,14 +80,10 @@ std::optional<ExportError> name_the_nodes(FileSystem& files, const std::vector<s
   return std::nullopt;
 }
 
-FileSystem& second_reading(FileSystem& files, NamedNodes* named, std::size_t input,
-                           const std::string& name, MemoryFileSystem& memory) {
-  if (named == nullptr || !named->held[input]) return files;
-  // Under the name as given, so that its messages name it as before.
-  memory.files.clear();
-  memory.standard_input.clear();
-  std::string& bytes = name == "-" ? memory.standard_input : memory.files[name];
-  bytes = std::move(*named->held[input]);
+Opened<InputFile> second_reading(FileSystem& files, NamedNodes* named, std::size_t input,
+                                 const std::string& name) {
+  if (named == nullptr || !named->held[input]) return files.open_for_reading(name.c_str());
+  auto held = std::make_unique<HeldInput>(std::move(*named->held[input]));
   named->held[input].reset();
-  return memory;
+  return {std::move(held), 0};
 }

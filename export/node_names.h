@@ -13,7 +13,6 @@
 #include "export/export_error.h"
 #include "export/nodelist.h"
 #include "platform/file_system.h"
-#include "platform/memory_file_system.h"
 
 struct NamedNodes {
   NodeDirectory directory;
@@ -29,8 +28,8 @@ std::optional<ExportError> name_the_nodes(FileSystem& files, const std::vector<s
                                           const std::vector<std::string>& nodelists,
                                           NamedNodes& named, std::vector<std::string>& warnings);
 
-// Where input number input, of the name given, is read from the second
-// time: files, or memory made to hold the input's bytes under its name
-// (which takes them from named).
-FileSystem& second_reading(FileSystem& files, NamedNodes* named, std::size_t input,
-                           const std::string& name, MemoryFileSystem& memory);
+// Input number input, of the name given, opened for its second reading:
+// from files, or, when it was held, as a stream of the bytes held (which it
+// takes from named).
+Opened<InputFile> second_reading(FileSystem& files, NamedNodes* named, std::size_t input,
+                                 const std::string& name);

@@ -212,7 +212,7 @@ std::optional<ExportError> read_nodelist(FileSystem& files, const char* name,
   const std::unique_ptr<char[]> block(new char[kBlockSize]);
   for (;;) {
     const ReadResult read = opened.file->read_next(block.get(), kBlockSize);
-    if (read.failed) return ExportError{IoError{IoOperation::kRead, shown, read.error_number}, {}};
+    if (read.failed()) return ExportError{IoError{IoOperation::kRead, shown, read.error->error_number}, {}};
     parser.feed(std::string_view(block.get(), read.got));
     if (read.got < kBlockSize) break;
   }

@@ -16,7 +16,7 @@
 #include "export/dat_input.h"
 #include "export/record_formatter.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "log/log_line.h"
 #include "log/line_parser.h"
 #include "log/record_stream.h"
-#include "platform/memory_file_system.h"
 #include "support/line_by_line.h"
+#include "support/memory_file_system.h"
 
 namespace {
 
@@ -170,9 +170,8 @@ class MemoryStream final : public StreamSource {
     std::memcpy(buffer, bytes_.data() + taken_, result.got);
     taken_ += result.got;
     if (result.got < size) {
-      result.failed = error_number_ != 0;
-      result.at_end = !result.failed;
-      result.error_number = error_number_;
+      if (error_number_ != 0) result.error = IoError{IoOperation::kRead, {}, error_number_};
+      result.at_end = !result.failed();
     }
     return result;
   }
@@ -215,11 +214,11 @@ struct StreamRecords {
 StreamRecords records_of(std::unique_ptr<StreamSource> source, std::size_t chunk) {
   ReadOptions options;
   options.chunk_size = chunk;
-  RecordStream lines(std::move(source), options);
+  RecordStream lines(std::move(source), options, "fuzz.log");
   StreamRecords found;
   while (const LineRecord* record = lines.next()) found.texts.push_back(record_text(*record));
   found.failed = lines.read_failed();
-  found.error_number = lines.error_number();
+  found.error_number = lines.read_failed() ? lines.error()->error_number : 0;
   return found;
 }
 
@@ -246,24 +245,25 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
   FUZZ_CHECK(compression_of(compressed) == format, "a compressed log is not known by its magic");
 
   // Its bytes, read in parts of the chunk's size.
-  DecompressedStream stream(log_of(compressed), format, gzip);
+  DecompressedStream stream(log_of(compressed), format, DecodeOptions{gzip, true, {}});
   std::string bytes;
   std::string buffer(chunk, '\0');
   ReadResult read;
   do {
     read = stream.read_next(buffer.data(), chunk);
     bytes.append(buffer, 0, read.got);
-  } while (!read.at_end && !read.failed);
+  } while (!read.at_end && !read.failed());
   if (variant == kWhole || variant == kTwoMembers) {
     FUZZ_CHECK(read.at_end && bytes == input, "a compressed log does not give its bytes");
   } else {
-    FUZZ_CHECK(read.at_end || read.error_number == EBADMSG,
+    FUZZ_CHECK(read.at_end || read.error->error_number == EBADMSG,
                "damaged data fails otherwise than with EBADMSG");
-    FUZZ_CHECK(variant != kCut || (read.failed && input.starts_with(bytes)),
+    FUZZ_CHECK(variant != kCut || (read.failed() && input.starts_with(bytes)),
                "a cut member gives other bytes than a prefix of the log, or no failure");
   }
-  const int error_number = read.failed ? read.error_number : 0;
-  FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format, gzip),
+  const int error_number = read.failed() ? read.error->error_number : 0;
+  FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format,
+                                                             DecodeOptions{gzip, true, {}}),
                         chunk) == records_of(std::make_unique<MemoryStream>(bytes, error_number), chunk),
              "a compressed log gives other records than its bytes");
 }

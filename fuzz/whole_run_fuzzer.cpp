@@ -21,7 +21,7 @@
 #include "log/compression.h"
 #include "log/open_log.h"
 #include "log/record_stream.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ constexpr std::size_t kMostLogBytes = 8 * 1024;
 void check_read_to_end(const RecordStream& lines, const std::string& log_bytes) {
   const bool compressed = compression_of(log_bytes) != Compression::kNone;
   FUZZ_CHECK(lines.reached_end() ||
-                 (compressed && lines.read_failed() && lines.error_number() == EBADMSG),
+                 (compressed && lines.read_failed() && lines.error()->error_number == EBADMSG),
              "a log in memory was not read to its end");
 }
 

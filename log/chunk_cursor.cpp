@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 ChunkCursor::ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t limit, char* buffer,
                          std::size_t block)
@@ -14,17 +15,17 @@ ChunkCursor::ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t l
   skip_to_line_start();
 }
 
-ChunkCursor::ChunkCursor(std::string_view bytes, bool ends_log, int error_after)
+ChunkCursor::ChunkCursor(std::string_view bytes, bool ends_log, IoResult error_after)
     : data_(bytes.data()),
       end_(bytes.size()),
       next_offset_(static_cast<std::int64_t>(bytes.size())),
       file_ended_(true),
       ends_log_(ends_log),
-      error_after_(error_after) {}
+      error_after_(std::move(error_after)) {}
 
-void ChunkCursor::fail(int error_number) {
+void ChunkCursor::fail(const IoResult& error) {
   state_ = State::kFailed;
-  error_number_ = error_number;
+  error_ = error;
 }
 
 bool ChunkCursor::refill() {
@@ -38,8 +39,8 @@ bool ChunkCursor::refill() {
   begin_ = 0;
   end_ = kept + result.got;
   next_offset_ += static_cast<std::int64_t>(result.got);
-  if (result.failed) {
-    fail(result.error_number);
+  if (result.failed()) {
+    fail(result.error);
     return false;
   }
   file_ended_ = result.at_end;
@@ -99,7 +100,7 @@ PieceStatus ChunkCursor::read_piece(std::string_view& piece) {
       // otherwise the read ran into the end of the log before it could stop.
       assert(ends_log_ || available == 0);
       begin_ = end_;
-      if (error_after_ != 0) {
+      if (error_after_) {
         fail(error_after_);
         continue;
       }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "log/log_file.h"
+#include "platform/io_error.h"
 
 enum class PieceStatus { kPiece, kEnd, kError };
 
@@ -26,9 +27,9 @@ class ChunkCursor {
   ChunkCursor(const LogFile& file, std::int64_t start, std::int64_t limit, char* buffer, std::size_t block);
 
   // A chunk already in memory: bytes ends at a piece's end, and ends_log
-  // tells whether the log ended right behind it; error_after, when not 0,
-  // is the errno of the read that failed right behind it.
-  ChunkCursor(std::string_view bytes, bool ends_log, int error_after = 0);
+  // tells whether the log ended right behind it; error_after, when set, is
+  // the read that failed right behind it.
+  ChunkCursor(std::string_view bytes, bool ends_log, IoResult error_after = {});
 
   // Takes the next piece: the bytes up to and including the first line feed,
   // or 255 bytes, whichever comes first. kEnd once the chunk is cut, also
@@ -66,9 +67,9 @@ class ChunkCursor {
   // log came right after the chunk's last piece.
   bool reached_log_end() const { return state_ == State::kLogEnd; }
 
-  // True once a read failed; error_number() is its errno.
+  // True once a read failed; error() is its failure.
   bool failed() const { return state_ == State::kFailed; }
-  int error_number() const { return error_number_; }
+  const IoResult& error() const { return error_; }
 
  private:
   enum class State { kCutting, kChunkDone, kLogEnd, kFailed };
@@ -87,7 +88,7 @@ class ChunkCursor {
   // Passes over the bytes up to and including the first line feed.
   void skip_to_line_start();
 
-  void fail(int error_number);
+  void fail(const IoResult& error);
 
   const LogFile* file_ = nullptr;  // nullptr for a chunk in memory
   char* buffer_ = nullptr;
@@ -100,7 +101,7 @@ class ChunkCursor {
   bool at_line_start_ = true;   // the last piece ended in a line feed
   bool file_ended_ = false;     // a read ran into the end of the file
   bool ends_log_ = false;       // the end of the data is the end of the log
-  int error_after_ = 0;         // errno of a failed read right behind the data
+  IoResult error_after_;        // a failed read right behind the data
   State state_ = State::kCutting;
-  int error_number_ = 0;
+  IoResult error_;
 };

@@ -78,7 +78,7 @@ OpenedChunk ChunkSource::open(std::uint64_t index, char* buffer, Turn turn) {
   // Every chunk is bounded alike: the log ends with the first chunk whose
   // read meets the end of the file, on the pool and without it, even when
   // the file grew since it was opened or ends right at a chunk's end.
-  return {ChunkCursor(*file_, start, start + size, buffer, block_size_), 0};
+  return {ChunkCursor(*file_, start, start + size, buffer, block_size_), std::nullopt};
 }
 
 OpenedChunk ChunkSource::open_stream_chunk(char* buffer) {
@@ -89,20 +89,20 @@ OpenedChunk ChunkSource::open_stream_chunk(char* buffer) {
       carry_ = std::make_unique_for_overwrite<char[]>(most_carried(chunk_size_));
     } catch (const std::bad_alloc&) {
       stream_ended_ = true;
-      return {std::nullopt, ENOMEM};
+      return {std::nullopt, IoError{IoOperation::kRead, {}, ENOMEM}};
     }
   }
   std::memcpy(buffer, carry_.get(), carry_size_);
   const ReadResult read = stream_->read_next(buffer + carry_size_, chunk_size_);
   const std::size_t size = carry_size_ + read.got;
   std::size_t cut = size;
-  if (!read.at_end || read.failed) {
+  if (!read.at_end || read.failed()) {
     // The chunk ends behind its last line feed; without one it holds pieces
     // of 255 bytes from its start, which is a piece's start.
     const std::size_t line_feed = std::string_view(buffer, size).rfind('\n');
     cut = line_feed != std::string_view::npos ? line_feed + 1 : size - size % kPieceMax;
   }
-  if (read.failed || read.at_end) {
+  if (read.failed() || read.at_end) {
     stream_ended_ = true;
     carry_size_ = 0;
   } else {
@@ -112,6 +112,6 @@ OpenedChunk ChunkSource::open_stream_chunk(char* buffer) {
   }
   // The pieces a failed read gave come first, then its failure, which ends
   // the piece it cut short as a line read would.
-  const int error_after = read.failed ? read.error_number : 0;
-  return {ChunkCursor(std::string_view(buffer, cut), read.at_end && !read.failed, error_after), 0};
+  return {ChunkCursor(std::string_view(buffer, cut), read.at_end && !read.failed(), read.error),
+          std::nullopt};
 }

@@ -37,11 +37,10 @@
 #include "platform/mutex.h"
 #include "platform/thread_annotations.h"
 
-// A chunk opened for cutting into pieces, or the errno of the read that
-// failed.
+// A chunk opened for cutting into pieces, or the read that failed.
 struct OpenedChunk {
   std::optional<ChunkCursor> cursor;  // nothing when the read failed
-  int error_number = 0;
+  IoResult error;
 };
 
 class ChunkSource {

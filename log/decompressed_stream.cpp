@@ -22,9 +22,9 @@ constexpr std::size_t kInputSize = kCompressedReadSize;
 }  // namespace
 
 DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                                       GzipLibrary gzip, bool own_thread, DecoderMemory memory)
+                                       DecodeOptions options)
     : file_(std::move(file)) {
-  decoder_ = make_decoder(format, gzip, memory);
+  decoder_ = make_decoder(format, options.gzip, options.memory);
   input_.reset(new (std::nothrow) unsigned char[kInputSize]);
   blocks_.reset(new (std::nothrow) Block[kBlocks]);
   bool have_all = decoder_ != nullptr && input_ != nullptr && blocks_ != nullptr;
@@ -36,10 +36,10 @@ DecompressedStream::DecompressedStream(std::unique_ptr<LogFile> file, Compressio
     // Memory that cannot be had is a read error, met by the first read.
     finished_ = true;
     final_end_ = BlockEnd::kFailed;
-    final_error_ = ENOMEM;
+    final_error_ = IoError{IoOperation::kRead, {}, ENOMEM};
     return;
   }
-  if (!own_thread) return;
+  if (!options.own_thread) return;
   // Should the system give no thread, read_next decodes each block itself.
   thread_.start(&DecompressedStream::run_decoder, this, Thread::kSystemStack);
 }
@@ -85,8 +85,8 @@ void DecompressedStream::read_input() {
   const ReadResult read = file_->read_next(reinterpret_cast<char*>(input_.get()), kInputSize);
   input_next_ = input_.get();
   input_left_ = read.got;
-  if (read.failed) {
-    input_error_ = read.error_number;
+  if (read.failed()) {
+    input_error_ = read.error;
   } else if (read.at_end) {
     input_ended_ = true;
   }
@@ -97,13 +97,13 @@ bool DecompressedStream::fill_block(Block& block) {
   buffers.out = block.bytes.get();
   buffers.out_size = kBlockSize;
   block.end = BlockEnd::kMore;
-  block.error_number = 0;
+  block.error.reset();
   while (buffers.out_size > 0 && block.end == BlockEnd::kMore) {
     if (input_left_ == 0 && !input_ended_) {
       // The bytes read before a failed read are decoded first.
-      if (input_error_ != 0) {
+      if (input_error_) {
         block.end = BlockEnd::kFailed;
-        block.error_number = input_error_;
+        block.error = input_error_;
         break;
       }
       read_input();
@@ -121,11 +121,11 @@ bool DecompressedStream::fill_block(Block& block) {
         break;
       case DecodeStatus::kBad:
         block.end = BlockEnd::kFailed;
-        block.error_number = EBADMSG;
+        block.error = IoError{IoOperation::kRead, {}, EBADMSG};
         break;
       case DecodeStatus::kNoMemory:
         block.end = BlockEnd::kFailed;
-        block.error_number = ENOMEM;
+        block.error = IoError{IoOperation::kRead, {}, ENOMEM};
         break;
     }
   }
@@ -138,8 +138,7 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
   while (result.got < size) {
     if (finished_) {
       result.at_end = final_end_ == BlockEnd::kLogEnd;
-      result.failed = final_end_ == BlockEnd::kFailed;
-      result.error_number = final_error_;
+      result.error = final_error_;
       return result;
     }
     std::uint64_t current = 0;
@@ -170,7 +169,7 @@ ReadResult DecompressedStream::read_next(char* buffer, std::size_t size) {
     if (block.end != BlockEnd::kMore) {
       finished_ = true;
       final_end_ = block.end;
-      final_error_ = block.error_number;
+      final_error_ = block.error;
       continue;
     }
     offset_ = 0;

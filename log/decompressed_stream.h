@@ -41,16 +41,27 @@
 // Compressed bytes one read of the file takes.
 inline constexpr std::size_t kCompressedReadSize = 128 * 1024;
 
+// How a compressed log is decoded; every setting gives the same bytes.
+struct DecodeOptions {
+  // The library that inflates gzip, where the build has a choice.
+  GzipLibrary gzip = GzipLibrary::kIsal;
+  // Decode on a thread of the stream's own, ahead of the reader; without
+  // one, read_next decodes each block on the reader's thread when it is
+  // wanted (for a caller that runs on one thread alone).
+  bool own_thread = true;
+  // Where the decoder's library takes its memory from: the system's, unless
+  // the caller hands in an allocator of its own.
+  DecoderMemory memory{};
+};
+
 class DecompressedStream final : public StreamSource {
  public:
   // Starts decoding the file, whose first bytes are format's magic, from its
   // first byte on. Should the system not start the thread, read_next decodes
   // each block itself; should memory be short, the first read fails with
-  // ENOMEM. Tests ask for no thread (own_thread false) to check that path,
-  // and give the decoder memory of their own to make it short.
+  // ENOMEM.
   DecompressedStream(std::unique_ptr<LogFile> file, Compression format,
-                     GzipLibrary gzip = GzipLibrary::kIsal, bool own_thread = true,
-                     DecoderMemory memory = {});
+                     DecodeOptions options = {});
   // Stops the thread after the block it is decoding.
   ~DecompressedStream() override;
   DecompressedStream(const DecompressedStream&) = delete;
@@ -69,7 +80,7 @@ class DecompressedStream final : public StreamSource {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0;
     BlockEnd end = BlockEnd::kMore;
-    int error_number = 0;
+    IoResult error;  // with end kFailed
   };
 
   // The decoding thread: fills blocks until the log ends or fails.
@@ -88,13 +99,13 @@ class DecompressedStream final : public StreamSource {
   const unsigned char* input_next_ = nullptr;
   std::size_t input_left_ = 0;
   bool input_ended_ = false;   // the file's end was read
-  int input_error_ = 0;        // errno of a failed read of the file, else 0
+  IoResult input_error_;       // a failed read of the file
 
   // The reader's side.
   std::size_t offset_ = 0;   // bytes of the current block already given out
   bool finished_ = false;    // the last block has been given out
   BlockEnd final_end_ = BlockEnd::kLogEnd;
-  int final_error_ = 0;
+  IoResult final_error_;
 
   // Shared, under mutex_: block number n lives in blocks_[n % size]; the
   // decoder fills block filled_ once it is behind taken_ + size, the reader

@@ -1,38 +1,25 @@
-// Reading the log at offsets or in order, short of a test's fault.
+// Reading the log at offsets or in order.
 #include "log/log_file.h"
 
 #include <cstring>
 #include <utility>
 
-std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int& error_number,
-                                       ReadFault fault) {
+std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int& error_number) {
   Opened<InputFile> opened = files.open_for_reading(name);
   error_number = opened.error_number;
   if (opened.file == nullptr) return nullptr;
-  return std::make_unique<LogFile>(std::move(opened.file), fault);
-}
-
-std::size_t LogFile::before_fault(std::int64_t offset, std::size_t size) const {
-  if (fault_.offset < 0 || fault_.offset >= offset + static_cast<std::int64_t>(size)) return size;
-  if (fault_.once && fault_spent_.exchange(true)) return size;
-  return fault_.offset > offset ? static_cast<std::size_t>(fault_.offset - offset) : 0;
+  return std::make_unique<LogFile>(std::move(opened.file), name);
 }
 
 ReadResult LogFile::read_at(std::int64_t offset, char* buffer, std::size_t size) const {
-  const std::size_t allowed = before_fault(offset, size);
-  ReadResult result = file_->read_at(offset, buffer, allowed);
-  if (!result.at_end && !result.failed && allowed < size) {
-    result.failed = true;
-    result.error_number = fault_.error_number;
-  }
-  return result;
+  return file_->read_at(offset, buffer, size);
 }
 
 ReadResult LogFile::peek_front(char* buffer, std::size_t size) {
   if (size > kFrontMax) size = kFrontMax;
   if (seekable()) return read_at(0, buffer, size);
   if (!front_pending_ && front_size_ == 0) {
-    front_read_ = read_stream(front_, size);
+    front_read_ = file_->read_next(front_, size);
     front_size_ = front_read_.got;
     front_pending_ = true;
   }
@@ -43,7 +30,7 @@ ReadResult LogFile::peek_front(char* buffer, std::size_t size) {
 }
 
 ReadResult LogFile::read_next(char* buffer, std::size_t size) {
-  if (!front_pending_) return read_stream(buffer, size);
+  if (!front_pending_) return file_->read_next(buffer, size);
   // The bytes peek_front took come first, then what their read met.
   const std::size_t left = front_size_ - front_begin_;
   ReadResult result;
@@ -52,24 +39,12 @@ ReadResult LogFile::read_next(char* buffer, std::size_t size) {
   front_begin_ += result.got;
   if (front_begin_ < front_size_ || result.got == size) return result;
   front_pending_ = false;
-  if (front_read_.at_end || front_read_.failed) {
+  if (front_read_.at_end || front_read_.failed()) {
     result.at_end = front_read_.at_end;
-    result.failed = front_read_.failed;
-    result.error_number = front_read_.error_number;
+    result.error = front_read_.error;
     return result;
   }
-  ReadResult rest = read_stream(buffer + result.got, size - result.got);
+  ReadResult rest = file_->read_next(buffer + result.got, size - result.got);
   rest.got += result.got;
   return rest;
-}
-
-ReadResult LogFile::read_stream(char* buffer, std::size_t size) {
-  const std::size_t allowed = before_fault(stream_offset_, size);
-  ReadResult result = file_->read_next(buffer, allowed);
-  stream_offset_ += static_cast<std::int64_t>(result.got);
-  if (!result.at_end && !result.failed && allowed < size) {
-    result.failed = true;
-    result.error_number = fault_.error_number;
-  }
-  return result;
 }

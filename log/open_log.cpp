@@ -2,6 +2,7 @@
 #include "log/open_log.h"
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,16 +15,15 @@ namespace {
 // library's sticky error flag has it.
 class FailedRead final : public StreamSource {
  public:
-  explicit FailedRead(int error_number) : error_number_(error_number) {}
+  explicit FailedRead(IoError error) : error_(std::move(error)) {}
   ReadResult read_next(char*, std::size_t) override {
     ReadResult result;
-    result.failed = true;
-    result.error_number = error_number_;
+    result.error = error_;
     return result;
   }
 
  private:
-  int error_number_;
+  IoError error_;
 };
 
 // The most threads that split a decompressed log: one thread decodes it, at
@@ -37,9 +37,9 @@ constexpr unsigned kMostThreadsBehindDecoder = 2;
 // is the log's read error, whatever a later read would give.
 std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const ReadResult& peeked,
                                          Compression format, ReadOptions options) {
-  if (peeked.failed) {
-    auto failed = std::make_unique<FailedRead>(peeked.error_number);
-    return std::make_unique<RecordStream>(std::move(failed), options);
+  if (peeked.failed()) {
+    auto failed = std::make_unique<FailedRead>(*peeked.error);
+    return std::make_unique<RecordStream>(std::move(failed), options, file->name());
   }
   if (format == Compression::kNone) return std::make_unique<RecordStream>(std::move(file), options);
   if (options.threads > kMostThreadsBehindDecoder) options.threads = kMostThreadsBehindDecoder;
@@ -48,16 +48,19 @@ std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const Re
   // usual size, which gives the same records.
   const std::size_t usual_chunk = ReadOptions{}.chunk_size;
   if (options.chunk_size > usual_chunk) options.chunk_size = usual_chunk;
+  std::string name = file->name();
   return std::make_unique<RecordStream>(
-      std::make_unique<DecompressedStream>(std::move(file), format, options.gzip), options);
+      std::make_unique<DecompressedStream>(
+          std::move(file), format, DecodeOptions{options.gzip, options.decoding_thread, {}}),
+      options, std::move(name));
 }
 
 }  // namespace
 
-OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, ReadFault fault) {
+OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log;
   int error_number = 0;
-  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number, fault);
+  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number);
   if (file == nullptr) {
     log.error = IoError{IoOperation::kOpen, name, error_number};
     return log;
@@ -65,15 +68,13 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options, Rea
   char front[kMagicMax];
   const ReadResult peeked = file->peek_front(front, sizeof front);
   const Compression format = format_of_magic(std::string_view(front, peeked.got));
-  if (!peeked.failed && format != Compression::kNone && !is_read(format)) {
+  if (!peeked.failed() && format != Compression::kNone && !is_read(format)) {
     // Read as plain bytes, it would give an empty report and success.
     log.error = IoError{IoOperation::kOpen, name, ENOTSUP};
     log.unread_format = format;
     return log;
   }
   log.records = records_of(std::move(file), peeked, format, options);
-  if (log.records->peek() == nullptr && log.records->read_failed()) {
-    log.error = IoError{IoOperation::kRead, name, log.records->error_number()};
-  }
+  if (log.records->peek() == nullptr && log.records->read_failed()) log.error = log.records->error();
   return log;
 }

@@ -23,5 +23,4 @@ struct OpenedLog {
 // records and an open error when it cannot be opened, or when it begins with
 // the magic of a compressed format this build cannot read; the records and a
 // read error when the first read fails.
-OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {},
-                   ReadFault fault = {});
+OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {});

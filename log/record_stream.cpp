@@ -38,12 +38,13 @@ constexpr std::size_t kThreadStackSize = 128 * 1024;
 }  // namespace
 
 RecordStream::RecordStream(std::unique_ptr<LogFile> file, ReadOptions options)
-    : source_(std::move(file), options.chunk_size, options.block_size) {
+    : name_(file->name()), source_(std::move(file), options.chunk_size, options.block_size) {
   set_up(options);
 }
 
-RecordStream::RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options)
-    : source_(std::move(stream), options.chunk_size) {
+RecordStream::RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options,
+                           std::string name)
+    : name_(std::move(name)), source_(std::move(stream), options.chunk_size) {
   set_up(options);
 }
 
@@ -72,8 +73,17 @@ void RecordStream::set_up(ReadOptions options) {
 }
 
 void RecordStream::fail(int error_number) {
+  end_failed(IoError{IoOperation::kRead, {}, error_number});
+}
+
+void RecordStream::end_failed(IoError error) {
   state_ = State::kFailed;
-  error_number_ = error_number;
+  error_ = std::move(error);
+  try {
+    error_->name = name_;
+  } catch (const std::bad_alloc&) {
+    // Unnamed, then: the error's number is what is told of it.
+  }
   next_ = end_ = nullptr;
 }
 
@@ -170,7 +180,7 @@ void RecordStream::work_with(char* buffer) {
       end_chunk(*opened.cursor, chunk);
     } else {
       chunk.end = ChunkEnd::kFailed;
-      chunk.error_number = opened.error_number;
+      chunk.error = std::move(opened.error);
     }
     hand_over(index, chunk, false);
   }
@@ -186,7 +196,7 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
   assert(!slot.ready);
   slot.records = std::move(chunk.records);
   slot.end = chunk.end;
-  slot.error_number = chunk.error_number;
+  slot.error = std::move(chunk.error);
   slot.part = part;
   slot.ready = true;
   wanted = index == consumed_;
@@ -206,7 +216,7 @@ bool RecordStream::hand_over(std::uint64_t index, Chunk& chunk, bool part) {
 void RecordStream::end_chunk(const ChunkCursor& cursor, Chunk& chunk) const {
   if (cursor.failed()) {
     chunk.end = ChunkEnd::kFailed;
-    chunk.error_number = cursor.error_number();
+    chunk.error = cursor.error();
   } else {
     chunk.end = cursor.reached_log_end() ? ChunkEnd::kLogEnd : ChunkEnd::kMore;
   }
@@ -232,7 +242,7 @@ void RecordStream::split_next_part() {
     OpenedChunk opened = source_.open(current_index_, own_buffer_.get(), source_.take_turn());
     if (!opened.cursor) {
       current_.end = ChunkEnd::kFailed;
-      current_.error_number = opened.error_number;
+      current_.error = std::move(opened.error);
       current_.part = false;
       return;
     }
@@ -255,7 +265,7 @@ void RecordStream::take_next_chunk() {
     while (!slot.ready) chunk_ready_.wait(mutex_);
     current_.records = std::move(slot.records);
     current_.end = slot.end;
-    current_.error_number = slot.error_number;
+    current_.error = std::move(slot.error);
     current_.part = slot.part;
   }
   have_current_ = true;
@@ -268,9 +278,13 @@ const LineRecord* RecordStream::next_from_chunk() {
   for (;;) {
     if (state_ != State::kReading) return nullptr;
     if (have_current_ && !current_.part && current_.end != ChunkEnd::kMore) {
-      state_ = current_.end == ChunkEnd::kFailed ? State::kFailed : State::kEnded;
-      error_number_ = current_.error_number;
-      next_ = end_ = nullptr;
+      if (current_.end == ChunkEnd::kFailed) {
+        assert(current_.error);
+        end_failed(std::move(*current_.error));
+      } else {
+        state_ = State::kEnded;
+        next_ = end_ = nullptr;
+      }
       return nullptr;
     }
     try {

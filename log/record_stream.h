@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "log/chunk_cursor.h"
@@ -56,6 +57,7 @@
 #include "log/line_record.h"
 #include "log/log_file.h"
 #include "log/stream_source.h"
+#include "platform/io_error.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "platform/thread_annotations.h"
@@ -77,6 +79,10 @@ struct ReadOptions {
   std::size_t chunks_per_thread = 8;
   // The library that inflates a gzip'd log, where the build has a choice.
   GzipLibrary gzip = GzipLibrary::kIsal;
+  // A compressed log is decoded on a thread of its own, ahead of the
+  // splitting; false decodes it on the threads that split it, as they need
+  // its bytes.
+  bool decoding_thread = true;
 };
 
 // The most threads the pool runs, which keeps the memory of their buffers
@@ -91,8 +97,9 @@ class RecordStream {
  public:
   RecordStream(std::unique_ptr<LogFile> file, ReadOptions options);
   // A log that can only be read in order and is no file, such as a log
-  // decompressed as it is read: split as a pipe is.
-  RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options);
+  // decompressed as it is read: split as a pipe is. name is the log's, as
+  // the user gave it.
+  RecordStream(std::unique_ptr<StreamSource> stream, ReadOptions options, std::string name);
   // Stops the pool after the chunks it is splitting.
   ~RecordStream();
   RecordStream(const RecordStream&) = delete;
@@ -115,9 +122,11 @@ class RecordStream {
 
   // True once next() met the end of the log.
   bool reached_end() const { return state_ == State::kEnded; }
-  // True once next() met a read error; error_number() is its errno.
+  // True once next() met a read error; error() is that error, with the
+  // log's name: a failed read of the file, damaged compressed data
+  // (EBADMSG) or memory that cannot be had (ENOMEM).
   bool read_failed() const { return state_ == State::kFailed; }
-  int error_number() const { return error_number_; }
+  const IoResult& error() const { return error_; }
 
   // The batches of records handed to the consumer so far: a chunk's records,
   // or a part of them of at most kMostRecords.
@@ -136,7 +145,7 @@ class RecordStream {
   struct Chunk {
     std::vector<LineRecord> records;
     ChunkEnd end = ChunkEnd::kMore;
-    int error_number = 0;
+    IoResult error;  // with end kFailed: the read that failed, not yet named
     bool part = false;   // more records of the chunk follow
     bool ready = false;  // the records are the consumer's to take
   };
@@ -171,7 +180,11 @@ class RecordStream {
   void work_with(char* buffer) EXCLUDES(mutex_);
 
   void set_up(ReadOptions options);
+  // Ends the stream with the read error, given the log's name: the one place
+  // a read error of the log is named.
+  void end_failed(IoError error);
 
+  std::string name_;  // the log's, as the user gave it
   ChunkSource source_;
   std::size_t records_reserved_;  // the room for records each slot starts with
 
@@ -182,7 +195,7 @@ class RecordStream {
   bool have_current_ = false;
   std::uint64_t current_index_ = 0;
   State state_ = State::kReading;
-  int error_number_ = 0;
+  IoResult error_;
   std::uint64_t handovers_ = 0;
   Buffer own_buffer_;  // for splitting without a pool
   std::optional<ChunkCursor> own_cursor_;  // the chunk being split without a pool

@@ -3,8 +3,8 @@
 // name is, and writing a new file that takes the place of its target only when
 // it is complete. This is the one place a port to another operating system
 // changes: it provides its own FileSystem beside the Linux one. The programs'
-// top levels make the real one; tests and fuzz targets may hand in the
-// in-memory one (platform/memory_file_system.h) instead.
+// top levels make the real one; tests and fuzz targets may hand in one of
+// their own (tests/support: files in memory, files that fail) instead.
 #pragma once
 
 #include <cstddef>
@@ -12,12 +12,18 @@
 #include <memory>
 #include <optional>
 
-// What one read gave: its bytes, and whether it met the end or failed.
+#include "platform/io_error.h"
+
+// What one read gave: its bytes, and whether it met the end or failed. A
+// failure is the IoError made where the system's error appeared (a read of
+// the file system, or the decoding of its bytes); its name is given by the
+// reader that knows the file by the user's name.
 struct ReadResult {
   std::size_t got = 0;     // bytes read, also before a failure
   bool at_end = false;     // the end of the file came before the buffer was full
-  bool failed = false;     // a read failed; got counts the bytes before it
-  int error_number = 0;    // errno of the failed read
+  IoResult error;          // the failed read; got counts the bytes before it
+
+  bool failed() const { return error.has_value(); }
 };
 
 // A file open for reading. Interrupted calls are retried inside, and short

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // kSyncFolder: the new file is in place, but the sync of its folder failed.
 enum class IoOperation { kOpen, kRead, kWrite, kSyncFolder };
@@ -17,3 +18,18 @@ struct IoError {
 
 // What an I/O step gives back: nothing, or the first error it met.
 using IoResult = std::optional<IoError>;
+
+// The system's own code for a failed call: errno on Linux, GetLastError's
+// code on Windows.
+using SystemErrorCode = unsigned long;
+
+// The errno value an IoError carries for the system's code, as the C
+// runtime's own file calls would set it: each side's one conversion
+// (io_error_linux.cpp, io_error_windows.cpp).
+int errno_of(SystemErrorCode code);
+
+// The failed step, from the system's code, made once where the failure
+// appears; the name is given by whoever knows the file by the user's name.
+inline IoError system_io_error(IoOperation operation, SystemErrorCode code, std::string name = {}) {
+  return IoError{operation, std::move(name), errno_of(code)};
+}

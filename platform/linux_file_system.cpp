@@ -59,8 +59,7 @@ class DescriptorFile final : public InputFile {
                                     static_cast<off_t>(offset) + static_cast<off_t>(result.got));
       });
       if (n < 0) {
-        result.failed = true;
-        result.error_number = errno;
+        result.error = system_io_error(IoOperation::kRead, static_cast<SystemErrorCode>(errno));
         break;
       }
       if (n == 0) {

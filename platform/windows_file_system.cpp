@@ -1,9 +1,10 @@
 // WindowsFileSystem: the FileSystem of Windows, in one place: names as
-// UTF-16, Windows' error codes as the C runtime's errno values, a file read
-// at offsets (ReadFile with an OVERLAPPED offset, from several threads at
-// once) or a pipe in order, what a name stands for, standard output, and the
-// new files that replace their targets, which the system deletes if the
-// program ends before they are renamed over the target. The Linux side is
+// UTF-16, Windows' error codes as the C runtime's errno values (errno_of, in
+// io_error_windows.cpp), a file read at offsets (ReadFile with an OVERLAPPED
+// offset, from several threads at once) or a pipe in order, what a name
+// stands for, standard output, and the new files that replace their
+// targets, which the system deletes if the program ends before they are
+// renamed over the target. The Linux side is
 // linux_file_system.cpp.
 //
 // Design. The temporary file is created in the target's folder and at once
@@ -77,38 +78,7 @@ std::wstring wide_name(const char* name) {
   return wide;
 }
 
-// The C runtime's errno value for a Windows error code, as the runtime's own
-// file calls would set it.
-int errno_from_windows(DWORD code) {
-  // The pairs the C runtime itself uses for these codes.
-  struct Pair {
-    DWORD code;
-    int error_number;
-  };
-  static constexpr Pair kPairs[] = {
-      {ERROR_FILE_NOT_FOUND, ENOENT},       {ERROR_PATH_NOT_FOUND, ENOENT},
-      {ERROR_INVALID_DRIVE, ENOENT},        {ERROR_BAD_NETPATH, ENOENT},
-      {ERROR_BAD_NET_NAME, ENOENT},         {ERROR_INVALID_NAME, ENOENT},
-      {ERROR_BAD_PATHNAME, ENOENT},         {ERROR_FILENAME_EXCED_RANGE, ENOENT},
-      {ERROR_TOO_MANY_OPEN_FILES, EMFILE},  {ERROR_ACCESS_DENIED, EACCES},
-      {ERROR_SHARING_VIOLATION, EACCES},    {ERROR_LOCK_VIOLATION, EACCES},
-      {ERROR_WRITE_PROTECT, EACCES},        {ERROR_CURRENT_DIRECTORY, EACCES},
-      {ERROR_NETWORK_ACCESS_DENIED, EACCES}, {ERROR_INVALID_HANDLE, EBADF},
-      {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},    {ERROR_OUTOFMEMORY, ENOMEM},
-      {ERROR_NOT_ENOUGH_QUOTA, ENOMEM},     {ERROR_FILE_EXISTS, EEXIST},
-      {ERROR_ALREADY_EXISTS, EEXIST},       {ERROR_DISK_FULL, ENOSPC},
-      {ERROR_HANDLE_DISK_FULL, ENOSPC},     {ERROR_BROKEN_PIPE, EPIPE},
-      {ERROR_NO_DATA, EPIPE},               {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
-      {ERROR_NOT_SAME_DEVICE, EXDEV},       {ERROR_INVALID_PARAMETER, EINVAL},
-      {ERROR_INVALID_FUNCTION, EINVAL},     {ERROR_NEGATIVE_SEEK, EINVAL},
-  };
-  for (const Pair& pair : kPairs) {
-    if (pair.code == code) return pair.error_number;
-  }
-  return EINVAL;  // the runtime's own choice for a code it does not know
-}
-
-int last_errno() { return errno_from_windows(::GetLastError()); }
+int last_errno() { return errno_of(::GetLastError()); }
 
 // "-" is standard input; "./-" names a file "-".
 bool is_standard_input(const char* name) { return std::strcmp(name, "-") == 0; }
@@ -216,10 +186,10 @@ class HandleFile final : public InputFile {
         if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) {
           result.at_end = true;
         } else {
-          result.failed = true;
           // A folder opens but cannot be read, and says so, as elsewhere.
-          result.error_number =
-              folder_ && code == ERROR_INVALID_FUNCTION ? EISDIR : errno_from_windows(code);
+          result.error = folder_ && code == ERROR_INVALID_FUNCTION
+                             ? IoError{IoOperation::kRead, {}, EISDIR}
+                             : system_io_error(IoOperation::kRead, code);
         }
         break;
       }
@@ -350,7 +320,7 @@ int inspect_target(const std::wstring& path, TargetKind& kind, std::wstring& fin
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
-    return code == ERROR_FILE_NOT_FOUND ? 0 : errno_from_windows(code);
+    return code == ERROR_FILE_NOT_FOUND ? 0 : errno_of(code);
   }
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK) {

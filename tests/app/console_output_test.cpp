@@ -7,7 +7,7 @@
 
 #include "app/console.h"
 #include "app/run_pav.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_files.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "export/code_page_437.h"
 #include "export/nodelist.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_files.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "log/chunk_source.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace {
 

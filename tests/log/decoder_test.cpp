@@ -64,14 +64,14 @@ Drained drain(const std::filesystem::path& file, const Way& way, DecoderMemory m
   LinuxFileSystem files;
   int error_number = 0;
   DecompressedStream stream(LogFile::open(files, file.c_str(), error_number), way.format,
-                            way.gzip, own_thread, memory);
+                            DecodeOptions{way.gzip, own_thread, memory});
   Drained drained;
   std::string buffer(64 * 1024, '\0');
   for (;;) {
     const ReadResult read = stream.read_next(buffer.data(), buffer.size());
     drained.bytes.append(buffer, 0, read.got);
-    if (read.failed) drained.error_number = read.error_number;
-    if (read.failed || read.at_end) return drained;
+    if (read.failed()) drained.error_number = read.error->error_number;
+    if (read.failed() || read.at_end) return drained;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "log/log_file.h"
 #include "platform/linux_file_system.h"
 #include "support/compressed_files.h"
+#include "support/faulty_file_system.h"
 #include "support/test_files.h"
 
 namespace {
@@ -52,19 +53,20 @@ struct Drained {
 
 Drained drain(const std::filesystem::path& file, const Way& way, std::size_t size,
               ReadFault fault = {}, bool own_thread = true) {
-  LinuxFileSystem files;
+  LinuxFileSystem system;
+  FaultyFileSystem files(system, fault);
   int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number, fault);
-  DecompressedStream stream(std::move(log), way.format, way.gzip, own_thread);
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
+  DecompressedStream stream(std::move(log), way.format, DecodeOptions{way.gzip, own_thread, {}});
   Drained drained;
   std::string buffer(size, '\0');
   for (;;) {
     const ReadResult read = stream.read_next(buffer.data(), size);
     drained.bytes.append(buffer, 0, read.got);
-    if (read.failed) {
-      drained.error_number = read.error_number;
+    if (read.failed()) {
+      drained.error_number = read.error->error_number;
       // Every read from then on fails the same way.
-      EXPECT_TRUE(stream.read_next(buffer.data(), size).failed);
+      EXPECT_TRUE(stream.read_next(buffer.data(), size).failed());
       return drained;
     }
     if (read.at_end) {

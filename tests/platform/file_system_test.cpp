@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/memory_file_system.h"
 #include "platform/system_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_files.h"
 
 namespace {
@@ -60,7 +60,7 @@ class FileSystemSides : public testing::TestWithParam<bool> {
     for (std::int64_t at = 0;; at += 3) {
       char piece[3];
       const ReadResult read = in.file->read_at(at, piece, sizeof piece);
-      EXPECT_FALSE(read.failed);
+      EXPECT_FALSE(read.failed());
       bytes.append(piece, read.got);
       if (read.at_end) break;
       EXPECT_EQ(read.got, sizeof piece);

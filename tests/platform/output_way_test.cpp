@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_file_system.h"
 #include "platform/output_file.h"
 #include "platform/standard_output.h"
+#include "support/memory_file_system.h"
 
 namespace {
 

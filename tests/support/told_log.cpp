@@ -5,8 +5,9 @@
 #include "platform/system_file_system.h"
 
 OpenedLog ToldLog::open(const char* name, ReadOptions options, ReadFault fault) {
-  SystemFileSystem files;
-  OpenedLog log = open_log(files, name, options, fault);
+  SystemFileSystem system;
+  FaultyFileSystem files(system, fault);
+  OpenedLog log = open_log(files, name, options);
   if (log.error) console.file_error(*log.error);
   return log;
 }

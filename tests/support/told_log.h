@@ -7,12 +7,14 @@
 #include "app/console.h"
 #include "attempts/extraction.h"
 #include "log/open_log.h"
+#include "support/faulty_file_system.h"
 
 struct ToldLog {
   StringSink sink;
   Console console{sink};
 
-  // Opens the real file as pav opens it, telling its error.
+  // Opens the real file as pav opens it, telling its error; its reads fail
+  // as fault says.
   OpenedLog open(const char* name, ReadOptions options = {}, ReadFault fault = {});
 
   // Reads the rest of the log as pav does, telling what pav tells of it.

@@ -1,5 +1,5 @@
 // Files held in memory; see memory_file_system.h.
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 #include <algorithm>
 #include <cerrno>

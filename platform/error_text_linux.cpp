@@ -1,4 +1,4 @@
-// The error texts of a POSIX system: the C library has a text for every
+// The error texts on Linux: the C library has a text for every
 // number it defines.
 #include "platform/error_text.h"
 

@@ -96,7 +96,7 @@ Opened<InputFile> open_standard_input() {
   return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
 }
 
-class PosixReplacement final : public ReplacementFile {
+class LinuxReplacement final : public ReplacementFile {
  public:
   int open(const char* name) { return file_.open(name); }
   int write(const void* data, std::size_t size) override { return file_.write(data, size); }
@@ -119,7 +119,7 @@ Opened<InputFile> LinuxFileSystem::open_for_reading(const char* name) {
 }
 
 Opened<ReplacementFile> LinuxFileSystem::open_replacement(const char* name) {
-  auto file = std::make_unique<PosixReplacement>();
+  auto file = std::make_unique<LinuxReplacement>();
   if (const int error_number = file->open(name); error_number != 0) {
     return {nullptr, error_number};
   }

@@ -132,6 +132,6 @@ void Console::merging() { print("Merging calls\n"); }
 
 void Console::writing(std::int16_t merged) { print("Writing %d merged records\n", merged); }
 
-void Console::standard_output_failed(int error_number) {
-  std::fprintf(stderr, "pav: standard output: %s\n", error_text(error_number));
+void Console::standard_output_failed(const IoError& error) {
+  std::fprintf(stderr, "pav: standard output: %s\n", error_text(error.error_number));
 }

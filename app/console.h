@@ -17,9 +17,8 @@ class ConsoleSink {
  public:
   virtual ~ConsoleSink() = default;
   virtual void write(std::string_view text) = 0;
-  // After the last line: 0, or the errno of the first failure to pass the
-  // text on.
-  virtual int finish() { return 0; }
+  // After the last line: nothing, or the first failure to pass the text on.
+  virtual IoResult finish() { return std::nullopt; }
 };
 
 // Standard output, buffered as printf buffers it, its first failure kept.
@@ -27,7 +26,7 @@ class StandardOutputSink final : public ConsoleSink {
  public:
   explicit StandardOutputSink(FileSystem& files) : out_(files) {}
   void write(std::string_view text) override { out_.write(text); }
-  int finish() override { return out_.finish(); }
+  IoResult finish() override { return out_.finish(); }
 
  private:
   StandardOutput out_;
@@ -79,11 +78,11 @@ class Console {
   void writing(std::int16_t merged);
 
   // Ends the text: 0, or the errno of the first failure to pass it on.
-  int finish() { return sink_.finish(); }
+  IoResult finish() { return sink_.finish(); }
 
   // "pav: standard output: REASON" on standard error, when standard output
   // could not take the console's lines.
-  void standard_output_failed(int error_number);
+  void standard_output_failed(const IoError& error);
 
  private:
   // Formats as printf does and writes the text.

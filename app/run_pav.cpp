@@ -56,8 +56,8 @@ int run_steps_in_memory(int argc, char** argv, FileSystem& files, Console& conso
 
 int run_pav(int argc, char** argv, FileSystem& files, Console& console) {
   int status = run_steps_in_memory(argc, argv, files, console);
-  if (const int error_number = console.finish(); error_number != 0) {
-    console.standard_output_failed(error_number);
+  if (const IoResult failure = console.finish()) {
+    console.standard_output_failed(*failure);
     if (status == kExitSuccess || status == kExitTableFull) status = kExitOutputFailed;
   }
   return status;

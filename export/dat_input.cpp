@@ -73,7 +73,7 @@ std::optional<ExportError> DatReader::open(FileSystem& files, const char* name) 
 std::optional<ExportError> DatReader::open(Opened<InputFile> opened, const char* name) {
   name_ = input_display_name(name);
   if (opened.file == nullptr) {
-    return ExportError{IoError{IoOperation::kOpen, name_, opened.error_number}, {}};
+    return ExportError{IoError{IoOperation::kOpen, name_, opened.error->error_number}, {}};
   }
   file_ = std::move(opened.file);
   // A regular file's length is known before its first record is read.

@@ -56,7 +56,7 @@ ParsedCommandLine ends_with_status(int status) { return ParsedCommandLine{status
 // The help and the version go to standard output by the programs' one path
 // to it. A failed write of them is not told: the run asked for nothing else.
 void print(FileSystem& files, std::string_view text) {
-  [[maybe_unused]] const int ignored = files.write_standard_output(text.data(), text.size());
+  [[maybe_unused]] const IoResult ignored = files.write_standard_output(text.data(), text.size());
 }
 
 // One line naming the fault, and where the usage is.

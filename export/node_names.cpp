@@ -85,5 +85,5 @@ Opened<InputFile> second_reading(FileSystem& files, NamedNodes* named, std::size
   if (named == nullptr || !named->held[input]) return files.open_for_reading(name.c_str());
   auto held = std::make_unique<HeldInput>(std::move(*named->held[input]));
   named->held[input].reset();
-  return {std::move(held), 0};
+  return {std::move(held), {}};
 }

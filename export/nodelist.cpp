@@ -206,7 +206,7 @@ std::optional<ExportError> read_nodelist(FileSystem& files, const char* name,
   const std::string shown = input_display_name(name);
   Opened<InputFile> opened = files.open_for_reading(name);
   if (opened.file == nullptr) {
-    return ExportError{IoError{IoOperation::kOpen, shown, opened.error_number}, {}};
+    return ExportError{IoError{IoOperation::kOpen, shown, opened.error->error_number}, {}};
   }
   NodelistParser parser(directory);
   const std::unique_ptr<char[]> block(new char[kBlockSize]);

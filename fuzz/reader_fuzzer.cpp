@@ -42,8 +42,8 @@ namespace {
 std::unique_ptr<LogFile> log_of(const std::string& input) {
   MemoryFileSystem files;
   files.files["fuzz.log"] = input;
-  int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, "fuzz.log", error_number);
+  IoResult error;
+  std::unique_ptr<LogFile> log = LogFile::open(files, "fuzz.log", error);
   FUZZ_CHECK(log != nullptr, "the log in memory does not open");
   return log;
 }

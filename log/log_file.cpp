@@ -4,10 +4,13 @@
 #include <cstring>
 #include <utility>
 
-std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, int& error_number) {
+std::unique_ptr<LogFile> LogFile::open(FileSystem& files, const char* name, IoResult& error) {
   Opened<InputFile> opened = files.open_for_reading(name);
-  error_number = opened.error_number;
-  if (opened.file == nullptr) return nullptr;
+  if (opened.file == nullptr) {
+    error = std::move(opened.error);
+    if (error) error->name = name;
+    return nullptr;
+  }
   return std::make_unique<LogFile>(std::move(opened.file), name);
 }
 

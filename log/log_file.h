@@ -21,8 +21,8 @@ class LogFile final : public StreamSource {
       : file_(std::move(file)), name_(std::move(name)) {}
 
   // Opens the named file for reading, standard input for "-"; nullptr with
-  // error_number set when it cannot be opened.
-  static std::unique_ptr<LogFile> open(FileSystem& files, const char* name, int& error_number);
+  // error set (the failed open, named) when it cannot be opened.
+  static std::unique_ptr<LogFile> open(FileSystem& files, const char* name, IoResult& error);
 
   // True for a regular file, which read_at can read anywhere; false for a
   // stream, which only read_next can read.

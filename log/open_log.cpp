@@ -59,12 +59,8 @@ std::unique_ptr<RecordStream> records_of(std::unique_ptr<LogFile> file, const Re
 
 OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options) {
   OpenedLog log;
-  int error_number = 0;
-  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number);
-  if (file == nullptr) {
-    log.error = IoError{IoOperation::kOpen, name, error_number};
-    return log;
-  }
+  std::unique_ptr<LogFile> file = LogFile::open(files, name, log.error);
+  if (file == nullptr) return log;
   char front[kMagicMax];
   const ReadResult peeked = file->peek_front(front, sizeof front);
   const Compression format = format_of_magic(std::string_view(front, peeked.got));

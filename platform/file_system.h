@@ -50,24 +50,27 @@ class InputFile {
 };
 
 // A new file that takes the place of its target only when committed, so a
-// failed or interrupted write leaves the earlier file. Every call returns 0
-// or the errno of the first failure; after a failure the file takes no more
-// writes and commit returns that failure, the target left as it was.
-// Destroying a file that was not committed leaves the target as it was.
+// failed or interrupted write leaves the earlier file. Every call returns
+// nothing or the first failure, made where the system's error appeared and
+// unnamed (the writer that knows the file by the user's name names it);
+// after a failure the file takes no more writes and commit returns that
+// failure, the target left as it was. Destroying a file that was not
+// committed leaves the target as it was.
 class ReplacementFile {
  public:
   virtual ~ReplacementFile() = default;
 
-  // Writes all the bytes (buffered, perhaps).
-  virtual int write(const void* data, std::size_t size) = 0;
+  // Writes all the bytes (buffered, perhaps); a failure is a kWrite.
+  virtual IoResult write(const void* data, std::size_t size) = 0;
 
-  // Makes the file complete and lasting and puts it in place of its target.
-  virtual int commit() = 0;
+  // Makes the file complete and lasting and puts it in place of its target;
+  // a failure is a kWrite.
+  virtual IoResult commit() = 0;
 
-  // After a commit that put the file in place: 0, or the errno of what
-  // failed in making its new name lasting (the folder's sync), when the new
+  // After a commit that put the file in place: nothing, or the kSyncFolder
+  // failure of making its new name lasting (the folder's sync), when the new
   // file is in place all the same.
-  virtual int folder_sync_error() const { return 0; }
+  virtual IoResult folder_sync_error() const { return std::nullopt; }
 };
 
 // What a name stands for, with standard input for "-".
@@ -79,11 +82,11 @@ struct FileStatus {
   bool folder = false;       // a folder (directory)
 };
 
-// A file opened, or the errno of why it could not be.
+// A file opened, or why it could not be: a kOpen failure, unnamed.
 template <typename File>
 struct Opened {
-  std::unique_ptr<File> file;  // nullptr when error_number is set
-  int error_number = 0;
+  std::unique_ptr<File> file;  // nullptr when error is set
+  IoResult error;
 };
 
 class FileSystem {
@@ -109,13 +112,13 @@ class FileSystem {
   // to line by line.
   virtual bool standard_output_is_terminal() = 0;
 
-  // Writes all the bytes to standard output; 0 or the errno of the failure.
-  virtual int write_standard_output(const char* data, std::size_t size) = 0;
+  // Writes all the bytes to standard output; nothing or the kWrite failure.
+  virtual IoResult write_standard_output(const char* data, std::size_t size) = 0;
 
-  // After the last write to standard output: 0, or the errno of a failure
+  // After the last write to standard output: nothing, or the kWrite failure
   // the system tells only now. A file system that reports a failed write
   // only when the file is closed (NFS) does so on closing any descriptor of
   // it, so a copy of standard output is closed, and standard output itself
   // stays open for whatever runs after.
-  virtual int finish_standard_output() = 0;
+  virtual IoResult finish_standard_output() = 0;
 };

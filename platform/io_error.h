@@ -33,3 +33,10 @@ int errno_of(SystemErrorCode code);
 inline IoError system_io_error(IoOperation operation, SystemErrorCode code, std::string name = {}) {
   return IoError{operation, std::move(name), errno_of(code)};
 }
+
+// The result of a step whose failure is an errno value already (0 when it
+// succeeded): how each side's own code hands its failures to the seam.
+inline IoResult failed_step(IoOperation operation, int error_number) {
+  if (error_number == 0) return std::nullopt;
+  return IoError{operation, {}, error_number};
+}

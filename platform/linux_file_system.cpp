@@ -87,21 +87,25 @@ Opened<InputFile> open_standard_input() {
     const int descriptor = here >= 0 ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
     if (descriptor >= 0) {
       const std::int64_t left = info.st_size > here ? info.st_size - here : 0;
-      return {std::make_unique<DescriptorFile>(descriptor, true, left, here), 0};
+      return {std::make_unique<DescriptorFile>(descriptor, true, left, here), {}};
     }
   }
   const int descriptor = ::open("/dev/stdin", O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return {nullptr, errno};
+  if (descriptor < 0) return {nullptr, system_io_error(IoOperation::kOpen, errno)};
   const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
+  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), {}};
 }
 
 class LinuxReplacement final : public ReplacementFile {
  public:
   int open(const char* name) { return file_.open(name); }
-  int write(const void* data, std::size_t size) override { return file_.write(data, size); }
-  int commit() override { return file_.commit(); }
-  int folder_sync_error() const override { return file_.folder_sync_error(); }
+  IoResult write(const void* data, std::size_t size) override {
+    return failed_step(IoOperation::kWrite, file_.write(data, size));
+  }
+  IoResult commit() override { return failed_step(IoOperation::kWrite, file_.commit()); }
+  IoResult folder_sync_error() const override {
+    return failed_step(IoOperation::kSyncFolder, file_.folder_sync_error());
+  }
 
  private:
   ReplacedFile file_;
@@ -112,18 +116,18 @@ class LinuxReplacement final : public ReplacementFile {
 Opened<InputFile> LinuxFileSystem::open_for_reading(const char* name) {
   if (is_standard_input(name)) return open_standard_input();
   const int descriptor = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return {nullptr, errno};
+  if (descriptor < 0) return {nullptr, system_io_error(IoOperation::kOpen, errno)};
   struct stat info {};
   const bool regular = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
-  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), 0};
+  return {std::make_unique<DescriptorFile>(descriptor, regular, regular ? info.st_size : 0), {}};
 }
 
 Opened<ReplacementFile> LinuxFileSystem::open_replacement(const char* name) {
   auto file = std::make_unique<LinuxReplacement>();
   if (const int error_number = file->open(name); error_number != 0) {
-    return {nullptr, error_number};
+    return {nullptr, failed_step(IoOperation::kOpen, error_number)};
   }
-  return {std::move(file), 0};
+  return {std::move(file), {}};
 }
 
 namespace {
@@ -150,13 +154,15 @@ std::optional<FileStatus> LinuxFileSystem::standard_output_status() {
 
 bool LinuxFileSystem::standard_output_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-int LinuxFileSystem::write_standard_output(const char* data, std::size_t size) {
-  return write_all_to(STDOUT_FILENO, data, size);
+IoResult LinuxFileSystem::write_standard_output(const char* data, std::size_t size) {
+  return failed_step(IoOperation::kWrite, write_all_to(STDOUT_FILENO, data, size));
 }
 
-int LinuxFileSystem::finish_standard_output() {
+IoResult LinuxFileSystem::finish_standard_output() {
   const int copy = ::dup(STDOUT_FILENO);
   // After an interrupted close the descriptor is closed all the same.
-  if (copy >= 0 && ::close(copy) != 0 && errno != EINTR) return errno;
-  return 0;
+  if (copy >= 0 && ::close(copy) != 0 && errno != EINTR) {
+    return system_io_error(IoOperation::kWrite, errno);
+  }
+  return std::nullopt;
 }

@@ -42,7 +42,8 @@ class OutputFile {
   bool in_place() const { return in_place_; }
 
  private:
-  void fail(IoOperation operation, int error_number);
+  // Keeps the first failure, named by the file's name, and closes the file.
+  void fail(IoResult failure);
 
   FileSystem& files_;
   std::string name_;

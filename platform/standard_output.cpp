@@ -9,18 +9,18 @@ StandardOutput::StandardOutput(FileSystem& files)
 StandardOutput::~StandardOutput() { finish(); }
 
 void StandardOutput::flush() {
-  if (error_ == 0 && buffered_ > 0) error_ = files_.write_standard_output(buffer_, buffered_);
+  if (!error_ && buffered_ > 0) error_ = files_.write_standard_output(buffer_, buffered_);
   buffered_ = 0;
 }
 
 void StandardOutput::write(std::string_view text) {
-  if (error_ != 0 || finished_ || text.empty()) return;
+  if (error_ || finished_ || text.empty()) return;
   const bool line_ends = by_line_ && text.find('\n') != std::string_view::npos;
   if (buffered_ + text.size() > sizeof buffer_) {
     flush();
     if (text.size() >= sizeof buffer_) {
       // Too long for the buffer: it goes as it is.
-      if (error_ == 0) error_ = files_.write_standard_output(text.data(), text.size());
+      if (!error_) error_ = files_.write_standard_output(text.data(), text.size());
       return;
     }
   }
@@ -29,12 +29,10 @@ void StandardOutput::write(std::string_view text) {
   if (line_ends || buffered_ == sizeof buffer_) flush();
 }
 
-int StandardOutput::finish() {
+IoResult StandardOutput::finish() {
   if (finished_) return error_;
   finished_ = true;
   flush();
-  if (const int error_number = files_.finish_standard_output(); error_ == 0) {
-    error_ = error_number;
-  }
+  if (IoResult failure = files_.finish_standard_output(); !error_) error_ = std::move(failure);
   return error_;
 }

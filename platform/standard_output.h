@@ -27,9 +27,9 @@ class StandardOutput {
   void write(std::string_view text);
 
   // Hands over what is buffered and asks the system whether all the bytes
-  // arrived; 0, or the errno of the first failure. Later calls give the
-  // same answer.
-  int finish();
+  // arrived; nothing, or the first failure. Later calls give the same
+  // answer.
+  IoResult finish();
 
  private:
   // Hands the buffered bytes to the file system unless something failed.
@@ -39,6 +39,6 @@ class StandardOutput {
   bool by_line_;
   char buffer_[BUFSIZ];
   std::size_t buffered_ = 0;
-  int error_ = 0;
+  IoResult error_;
   bool finished_ = false;
 };

@@ -359,10 +359,15 @@ class WindowsReplacement final : public ReplacementFile {
 
   // Opens the output that will replace path; 0 or the errno of the failure.
   int open(const char* path);
-  int write(const void* data, std::size_t size) override;
-  int commit() override;
+  IoResult write(const void* data, std::size_t size) override {
+    return failed_step(IoOperation::kWrite, write_bytes(data, size));
+  }
+  IoResult commit() override { return failed_step(IoOperation::kWrite, put_in_place()); }
 
  private:
+  // The write and the commit; 0 or the errno of the first failure.
+  int write_bytes(const void* data, std::size_t size);
+  int put_in_place();
   int fail(int error_number);
   void remove_temporary();
   int open_in_place(const std::wstring& path);
@@ -444,7 +449,7 @@ int WindowsReplacement::open(const char* path) {
   return opened;
 }
 
-int WindowsReplacement::write(const void* data, std::size_t size) {
+int WindowsReplacement::write_bytes(const void* data, std::size_t size) {
   if (error_ != 0) return error_;
   if (file_ == INVALID_HANDLE_VALUE) return EBADF;
   const char* bytes = static_cast<const char*>(data);
@@ -458,7 +463,7 @@ int WindowsReplacement::write(const void* data, std::size_t size) {
   return 0;
 }
 
-int WindowsReplacement::commit() {
+int WindowsReplacement::put_in_place() {
   if (error_ != 0) return error_;
   if (file_ == INVALID_HANDLE_VALUE) return EBADF;
   if (flush() != 0) return error_;
@@ -514,18 +519,18 @@ std::int64_t file_pointer(HANDLE handle) {
 Opened<InputFile> WindowsFileSystem::open_for_reading(const char* name) {
   const bool standard_input = is_standard_input(name);
   const HANDLE handle = standard_input ? standard_input_handle() : open_handle(name, GENERIC_READ);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, last_errno()};
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, failed_step(IoOperation::kOpen, last_errno())};
   const HandleKind kind = kind_of(handle).value_or(HandleKind{});
   const std::int64_t base = standard_input && kind.regular ? file_pointer(handle) : 0;
-  return {std::make_unique<HandleFile>(handle, kind, base), 0};
+  return {std::make_unique<HandleFile>(handle, kind, base), {}};
 }
 
 Opened<ReplacementFile> WindowsFileSystem::open_replacement(const char* name) {
   auto file = std::make_unique<WindowsReplacement>();
   if (const int error_number = file->open(name); error_number != 0) {
-    return {nullptr, error_number};
+    return {nullptr, failed_step(IoOperation::kOpen, error_number)};
   }
-  return {std::move(file), 0};
+  return {std::move(file), {}};
 }
 
 std::optional<FileStatus> WindowsFileSystem::status(const char* name) {
@@ -547,21 +552,22 @@ std::optional<FileStatus> WindowsFileSystem::standard_output_status() {
 
 bool WindowsFileSystem::standard_output_is_terminal() { return _isatty(1) != 0; }
 
-int WindowsFileSystem::finish_standard_output() {
+IoResult WindowsFileSystem::finish_standard_output() {
   // The runtime's descriptor is written without a buffer of its own, so only
   // the close of a copy is left to tell a failure.
   const int copy = _dup(1);
-  if (copy >= 0 && _close(copy) != 0) return errno;
-  return 0;
+  if (copy >= 0 && _close(copy) != 0) return failed_step(IoOperation::kWrite, errno);
+  return std::nullopt;
 }
 
-int WindowsFileSystem::write_standard_output(const char* data, std::size_t size) {
+IoResult WindowsFileSystem::write_standard_output(const char* data, std::size_t size) {
   // Through the runtime's descriptor, in binary mode (see process.h).
-  return write_all(
+  const int error_number = write_all(
       [](const char* bytes, std::size_t left) -> long long {
         const unsigned chunk = left > kLargestCall ? kLargestCall : static_cast<unsigned>(left);
         const int wrote = _write(1, bytes, chunk);
         return wrote < 0 ? -errno : wrote;
       },
       data, size);
+  return failed_step(IoOperation::kWrite, error_number);
 }

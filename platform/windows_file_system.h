@@ -13,6 +13,6 @@ class WindowsFileSystem final : public FileSystem {
   std::optional<FileStatus> status(const char* name) override;
   std::optional<FileStatus> standard_output_status() override;
   bool standard_output_is_terminal() override;
-  int write_standard_output(const char* data, std::size_t size) override;
-  int finish_standard_output() override;
+  IoResult write_standard_output(const char* data, std::size_t size) override;
+  IoResult finish_standard_output() override;
 };

@@ -44,9 +44,9 @@ std::string pieces_of_whole(const std::string& log) {
 }
 
 std::unique_ptr<LogFile> opened(MemoryFileSystem& files, const char* name) {
-  int error_number = 0;
-  std::unique_ptr<LogFile> file = LogFile::open(files, name, error_number);
-  EXPECT_NE(file, nullptr) << error_number;
+  IoResult open_error;
+  std::unique_ptr<LogFile> file = LogFile::open(files, name, open_error);
+  EXPECT_NE(file, nullptr) << (open_error ? open_error->error_number : 0);
   return file;
 }
 

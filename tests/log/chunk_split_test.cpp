@@ -76,8 +76,8 @@ std::string log_of_shapes(bool first_plain) {
 std::vector<std::string> records_read(const std::filesystem::path& file, std::size_t block,
                                       bool line_by_line) {
   SystemFileSystem files;
-  int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), error_number);
+  IoResult open_error;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), open_error);
   EXPECT_NE(log, nullptr);
   if (log == nullptr) return {};
   std::vector<char> buffer(kPieceMax + block);

@@ -62,8 +62,8 @@ struct Drained {
 Drained drain(const std::filesystem::path& file, const Way& way, DecoderMemory memory,
               bool own_thread) {
   LinuxFileSystem files;
-  int error_number = 0;
-  DecompressedStream stream(LogFile::open(files, file.c_str(), error_number), way.format,
+  IoResult open_error;
+  DecompressedStream stream(LogFile::open(files, file.c_str(), open_error), way.format,
                             DecodeOptions{way.gzip, own_thread, memory});
   Drained drained;
   std::string buffer(64 * 1024, '\0');

@@ -55,8 +55,8 @@ Drained drain(const std::filesystem::path& file, const Way& way, std::size_t siz
               ReadFault fault = {}, bool own_thread = true) {
   LinuxFileSystem system;
   FaultyFileSystem files(system, fault);
-  int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), error_number);
+  IoResult open_error;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.c_str(), open_error);
   DecompressedStream stream(std::move(log), way.format, DecodeOptions{way.gzip, own_thread, {}});
   Drained drained;
   std::string buffer(size, '\0');

@@ -23,8 +23,8 @@ const std::string kFirst = "+ 01 Feb 01:02:03 BINK begin\r\n";
 std::vector<std::string> messages_in(const std::filesystem::path& file, std::size_t block,
                                      bool& reached_end) {
   SystemFileSystem files;
-  int error_number = 0;
-  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), error_number);
+  IoResult open_error;
+  std::unique_ptr<LogFile> log = LogFile::open(files, file.string().c_str(), open_error);
   const auto buffer = std::make_unique<char[]>(kPieceMax + block);
   ChunkCursor chunk(*log, 0, kToTheEnd, buffer.get(), block);
   std::vector<std::string> messages;

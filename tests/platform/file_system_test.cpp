@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/system_file_system.h"
+#include "support/error_number.h"
 #include "support/memory_file_system.h"
 #include "support/test_files.h"
 
@@ -44,9 +45,9 @@ class FileSystemSides : public testing::TestWithParam<bool> {
   void replace(const std::string& name, const std::string& bytes, bool commit) {
     Opened<ReplacementFile> out = files().open_replacement(name.c_str());
     ASSERT_NE(out.file, nullptr);
-    ASSERT_EQ(out.file->write(bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(error_number_of(out.file->write(bytes.data(), bytes.size())), 0);
     if (commit) {
-      ASSERT_EQ(out.file->commit(), 0);
+      ASSERT_EQ(error_number_of(out.file->commit()), 0);
     }
   }
 
@@ -73,7 +74,7 @@ class FileSystemSides : public testing::TestWithParam<bool> {
 TEST_P(FileSystemSides, MissingFileDoesNotOpen) {
   const Opened<InputFile> in = files().open_for_reading(side->name("none").c_str());
   EXPECT_EQ(in.file, nullptr);
-  EXPECT_EQ(in.error_number, ENOENT);
+  EXPECT_EQ(error_number_of(in.error), ENOENT);
   EXPECT_FALSE(files().status(side->name("none").c_str()));
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/output_file.h"
 #include "platform/standard_output.h"
+#include "support/error_number.h"
 #include "support/memory_file_system.h"
 
 namespace {
@@ -50,16 +51,16 @@ class FailingFiles final : public FileSystem {
   std::optional<FileStatus> status(const char* name) override { return memory.status(name); }
   std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   bool standard_output_is_terminal() override { return terminal; }
-  int write_standard_output(const char* data, std::size_t size) override {
+  IoResult write_standard_output(const char* data, std::size_t size) override {
     if (++output_calls >= fail.failing_write && fail.standard_output != 0) {
-      return fail.standard_output;
+      return failed_step(IoOperation::kWrite, fail.standard_output);
     }
     output_writes.emplace_back(data, size);
-    return 0;
+    return std::nullopt;
   }
-  int finish_standard_output() override {
+  IoResult finish_standard_output() override {
     ++finishes;
-    return fail.finish;
+    return failed_step(IoOperation::kWrite, fail.finish);
   }
 };
 
@@ -68,11 +69,16 @@ class FailingReplacement final : public ReplacementFile {
  public:
   FailingReplacement(std::unique_ptr<ReplacementFile> file, const Failures& fail)
       : file_(std::move(file)), fail_(fail) {}
-  int write(const void* data, std::size_t size) override {
-    return fail_.write != 0 ? fail_.write : file_->write(data, size);
+  IoResult write(const void* data, std::size_t size) override {
+    return fail_.write != 0 ? failed_step(IoOperation::kWrite, fail_.write)
+                            : file_->write(data, size);
   }
-  int commit() override { return fail_.commit != 0 ? fail_.commit : file_->commit(); }
-  int folder_sync_error() const override { return fail_.sync; }
+  IoResult commit() override {
+    return fail_.commit != 0 ? failed_step(IoOperation::kWrite, fail_.commit) : file_->commit();
+  }
+  IoResult folder_sync_error() const override {
+    return failed_step(IoOperation::kSyncFolder, fail_.sync);
+  }
 
  private:
   std::unique_ptr<ReplacementFile> file_;
@@ -80,9 +86,9 @@ class FailingReplacement final : public ReplacementFile {
 };
 
 Opened<ReplacementFile> FailingFiles::open_replacement(const char* name) {
-  if (fail.open != 0) return {nullptr, fail.open};
+  if (fail.open != 0) return {nullptr, failed_step(IoOperation::kOpen, fail.open)};
   Opened<ReplacementFile> opened = memory.open_replacement(name);
-  return {std::make_unique<FailingReplacement>(std::move(opened.file), fail), 0};
+  return {std::make_unique<FailingReplacement>(std::move(opened.file), fail), {}};
 }
 
 struct OutputCase {
@@ -173,7 +179,7 @@ TEST(StandardOutput, TerminalTakesEachLineAsItEnds) {
   out.write("two\nlines\n");
   out.write("no end");
   EXPECT_EQ(files.output_writes, (std::vector<std::string>{"Begin log\n", "two\nlines\n"}));
-  EXPECT_EQ(out.finish(), 0);
+  EXPECT_EQ(error_number_of(out.finish()), 0);
   EXPECT_EQ(files.output_writes,
             (std::vector<std::string>{"Begin log\n", "two\nlines\n", "no end"}));
   EXPECT_EQ(files.finishes, 1);
@@ -199,7 +205,7 @@ TEST(StandardOutput, FileTakesBlocksOfBufsiz) {
     for (std::size_t i = 0; i < before_end; ++i) {
       EXPECT_TRUE(piece > BUFSIZ || files.output_writes[i].size() <= BUFSIZ) << piece;
     }
-    EXPECT_EQ(out.finish(), 0) << piece;
+    EXPECT_EQ(error_number_of(out.finish()), 0) << piece;
     EXPECT_EQ(files.output(), text) << piece;
     EXPECT_EQ(files.finishes, 1) << piece;
   }
@@ -217,8 +223,8 @@ TEST(StandardOutput, FirstFailureSticksAndLaterBytesAreDropped) {
   out.write("first\n");
   out.write("second\n");
   out.write("third\n");
-  EXPECT_EQ(out.finish(), ENOSPC);
-  EXPECT_EQ(out.finish(), ENOSPC);
+  EXPECT_EQ(error_number_of(out.finish()), ENOSPC);
+  EXPECT_EQ(error_number_of(out.finish()), ENOSPC);
   EXPECT_EQ(files.output(), "first\n");
   EXPECT_EQ(files.output_calls, 2);
 }
@@ -230,8 +236,8 @@ TEST(StandardOutput, FailureThatOnlyTheEndTells) {
   files.fail.finish = EIO;
   StandardOutput out(files);
   out.write("lines\n");
-  EXPECT_EQ(out.finish(), EIO);
-  EXPECT_EQ(out.finish(), EIO);
+  EXPECT_EQ(error_number_of(out.finish()), EIO);
+  EXPECT_EQ(error_number_of(out.finish()), EIO);
   EXPECT_EQ(files.output(), "lines\n");
   EXPECT_EQ(files.finishes, 1);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/error_number.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ const std::vector<std::string> kJustTheTarget = {"out.dat"};
 std::unique_ptr<ReplacementFile> replacement(const std::string& name, int* error_number = nullptr) {
   WindowsFileSystem files;
   Opened<ReplacementFile> opened = files.open_replacement(name.c_str());
-  if (error_number != nullptr) *error_number = opened.error_number;
+  if (error_number != nullptr) *error_number = error_number_of(opened.error);
   return std::move(opened.file);
 }
 
@@ -52,11 +53,11 @@ TEST(WindowsFileSystem, TheTargetChangesOnlyOnCommitAndNoTemporaryFileStays) {
   const std::unique_ptr<ReplacementFile> file = replacement(target.string());
   ASSERT_NE(file, nullptr);
   const std::string large(200 * 1024, 'x');  // more than the buffer at once
-  ASSERT_EQ(file->write("new\r\n", 5), 0);
-  ASSERT_EQ(file->write(large.data(), large.size()), 0);
+  ASSERT_EQ(error_number_of(file->write("new\r\n", 5)), 0);
+  ASSERT_EQ(error_number_of(file->write(large.data(), large.size())), 0);
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path).size(), 2u);  // the target and the temporary file
-  ASSERT_EQ(file->commit(), 0);
+  ASSERT_EQ(error_number_of(file->commit()), 0);
   EXPECT_EQ(read_file(target), "new\r\n" + large);  // bytes, no line ends changed
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
 }
@@ -69,8 +70,8 @@ TEST(WindowsFileSystem, TheNewFileKeepsTheAttributesOfTheFileItReplaces) {
   ASSERT_TRUE(::SetFileAttributesW(target.wstring().c_str(), kept));
   const std::unique_ptr<ReplacementFile> file = replacement(target.string());
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(file->write("new", 3), 0);
-  ASSERT_EQ(file->commit(), 0);
+  ASSERT_EQ(error_number_of(file->write("new", 3)), 0);
+  ASSERT_EQ(error_number_of(file->commit()), 0);
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(::GetFileAttributesW(target.wstring().c_str()) & kept, kept);
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
@@ -89,9 +90,9 @@ TEST(WindowsFileSystem, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const std::unique_ptr<ReplacementFile> file = replacement(target.string());
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->write("new", 3), 0);
-    EXPECT_EQ(file->commit(), EACCES);
-    EXPECT_EQ(file->write("more", 4), EACCES);  // no more writes after a failure
+    ASSERT_EQ(error_number_of(file->write("new", 3)), 0);
+    EXPECT_EQ(error_number_of(file->commit()), EACCES);
+    EXPECT_EQ(error_number_of(file->write("more", 4)), EACCES);  // no more writes after a failure
     ::CloseHandle(holder);
   }
   EXPECT_EQ(read_file(target), "earlier");
@@ -99,7 +100,7 @@ TEST(WindowsFileSystem, AFailedRenameOrAnAbandonedFileLeavesTheEarlierFile) {
   {
     const std::unique_ptr<ReplacementFile> file = replacement(target.string());
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->write("new", 3), 0);
+    ASSERT_EQ(error_number_of(file->write("new", 3)), 0);
   }
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
@@ -183,8 +184,8 @@ TEST(WindowsFileSystem, ATargetAnotherProgramHoldsIsPermissionDenied) {
   {
     const std::unique_ptr<ReplacementFile> file = replacement(target.string());
     ASSERT_NE(file, nullptr);
-    ASSERT_EQ(file->write("new", 3), 0);
-    EXPECT_EQ(file->commit(), EACCES);
+    ASSERT_EQ(error_number_of(file->write("new", 3)), 0);
+    EXPECT_EQ(error_number_of(file->commit()), EACCES);
     EXPECT_STREQ(std::strerror(EACCES), "Permission denied");
   }
   ASSERT_TRUE(::TerminateProcess(holder, 9));
@@ -224,8 +225,8 @@ TEST(WindowsFileSystem, ADeviceIsWrittenInPlaceAndAFolderIsRefused) {
   const std::unique_ptr<ReplacementFile> device = replacement("NUL");
   fs::current_path(folder);
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(device->write("bytes", 5), 0);
-  EXPECT_EQ(device->commit(), 0);
+  EXPECT_EQ(error_number_of(device->write("bytes", 5)), 0);
+  EXPECT_EQ(error_number_of(device->commit()), 0);
   int error_number = 0;
   EXPECT_EQ(replacement(dir.path.string(), &error_number), nullptr);
   EXPECT_EQ(error_number, EISDIR);
@@ -240,8 +241,8 @@ TEST(WindowsFileSystem, AUtf8NameIsTheFilesName) {
   const std::string path = dir.path.string() + "\\" + name;
   const std::unique_ptr<ReplacementFile> file = replacement(path);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(file->write("new", 3), 0);
-  ASSERT_EQ(file->commit(), 0);
+  ASSERT_EQ(error_number_of(file->write("new", 3)), 0);
+  ASSERT_EQ(error_number_of(file->commit()), 0);
   EXPECT_EQ(names_in(dir.path), std::vector<std::string>{name});
   WindowsFileSystem files;
   const Opened<InputFile> read = files.open_for_reading(path.c_str());

@@ -34,11 +34,11 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<FileStatus> standard_output_status() override {
     return files_.standard_output_status();
   }
-  int write_standard_output(const char* data, std::size_t size) override {
+  IoResult write_standard_output(const char* data, std::size_t size) override {
     return files_.write_standard_output(data, size);
   }
   bool standard_output_is_terminal() override { return files_.standard_output_is_terminal(); }
-  int finish_standard_output() override { return files_.finish_standard_output(); }
+  IoResult finish_standard_output() override { return files_.finish_standard_output(); }
 
  private:
   FileSystem& files_;

@@ -44,15 +44,15 @@ class MemoryReplacement final : public ReplacementFile {
   MemoryReplacement(std::map<std::string, std::string>& files, std::string name)
       : files_(files), name_(std::move(name)) {}
 
-  int write(const void* data, std::size_t size) override {
+  IoResult write(const void* data, std::size_t size) override {
     bytes_.append(static_cast<const char*>(data), size);
-    return 0;
+    return std::nullopt;
   }
 
-  int commit() override {
+  IoResult commit() override {
     files_[name_] = std::move(bytes_);
     bytes_.clear();
-    return 0;
+    return std::nullopt;
   }
 
  private:
@@ -66,15 +66,15 @@ bool is_standard_input(const char* name) { return std::strcmp(name, "-") == 0; }
 }  // namespace
 
 Opened<InputFile> MemoryFileSystem::open_for_reading(const char* name) {
-  if (is_standard_input(name)) return {std::make_unique<MemoryInput>(standard_input, false), 0};
+  if (is_standard_input(name)) return {std::make_unique<MemoryInput>(standard_input, false), {}};
   const auto file = files.find(name);
-  if (file == files.end()) return {nullptr, ENOENT};
-  return {std::make_unique<MemoryInput>(file->second, true), 0};
+  if (file == files.end()) return {nullptr, failed_step(IoOperation::kOpen, ENOENT)};
+  return {std::make_unique<MemoryInput>(file->second, true), {}};
 }
 
 Opened<ReplacementFile> MemoryFileSystem::open_replacement(const char* name) {
-  if (*name == '\0') return {nullptr, ENOENT};
-  return {std::make_unique<MemoryReplacement>(files, name), 0};
+  if (*name == '\0') return {nullptr, failed_step(IoOperation::kOpen, ENOENT)};
+  return {std::make_unique<MemoryReplacement>(files, name), {}};
 }
 
 std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
@@ -87,7 +87,7 @@ std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
   return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, known->second, false};
 }
 
-int MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {
+IoResult MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {
   standard_output.append(data, size);
-  return 0;
+  return std::nullopt;
 }

@@ -23,8 +23,8 @@ class MemoryFileSystem final : public FileSystem {
   // Standard output is gathered in a string, which is no regular file.
   std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   bool standard_output_is_terminal() override { return false; }
-  int write_standard_output(const char* data, std::size_t size) override;
-  int finish_standard_output() override { return 0; }
+  IoResult write_standard_output(const char* data, std::size_t size) override;
+  IoResult finish_standard_output() override { return std::nullopt; }
 
   // True when a file of the name is there.
   bool has(const std::string& name) const { return files.count(name) != 0; }

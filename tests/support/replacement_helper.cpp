@@ -37,6 +37,6 @@ int main(int argc, char** argv) {
   WindowsFileSystem files;
   if (argc != 2) return 1;
   Opened<ReplacementFile> opened = files.open_replacement(argv[1]);
-  if (opened.file == nullptr || opened.file->write("new bytes", 9) != 0) return 1;
+  if (opened.file == nullptr || opened.file->write("new bytes", 9)) return 1;
   say_and_wait("written");
 }

@@ -1,7 +1,6 @@
 // Reading and checking pav.dat; see dat_input.h.
 #include "export/dat_input.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -54,12 +53,13 @@ bool begins_as_sqlite(FileSystem& files, const std::string& name) {
   if (name == "-") return false;
   const std::optional<FileStatus> status = files.status(name.c_str());
   if (!status || !status->regular) return false;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) return false;
+  // Through the file system, which takes the name as the user gave it (UTF-8
+  // on Windows too, where the C library's fopen would not).
+  const Opened<InputFile> opened = files.open_for_reading(name.c_str());
+  if (opened.file == nullptr || !opened.file->seekable()) return false;
   char head[16];
-  const bool whole = std::fread(head, 1, sizeof head, file) == sizeof head;
-  std::fclose(file);
-  return whole && std::memcmp(head, kHeader, sizeof head) == 0;
+  const ReadResult read = opened.file->read_at(0, head, sizeof head);
+  return read.got == sizeof head && std::memcmp(head, kHeader, sizeof head) == 0;
 }
 
 std::string input_display_name(const char* name) {

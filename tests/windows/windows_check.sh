@@ -215,7 +215,9 @@ full_output_case() {
 # status and what it writes are compared; the database's own bytes hold the
 # moment it was written, so they are left out.
 history_case() {
-  local folder=$1 export=$2 call status
+  # A name beyond ASCII: each program opens it through the file system's own
+  # calls, which take names as UTF-8.
+  local folder=$1 export=$2 call status db=historique-été.db
   shift 2
   mkdir -p "$folder/history"
   cp "$folder/pav.dat" "$root/tests/fixtures/nodelist.359" "$folder/history/"
@@ -223,7 +225,7 @@ history_case() {
     cd "$folder/history"
     for call in into-1 into-2; do
       status=0
-      "$@" "$export" --into=history.db --date=2027-01-01 pav.dat >"$call.stdout" \
+      "$@" "$export" --into="$db" --date=2027-01-01 pav.dat >"$call.stdout" \
         2>"$call.stderr" || status=$?
       echo "$status" >"$call.status"
     done
@@ -231,10 +233,10 @@ history_case() {
                 "--nodelist=nodelist.359 -o named.csv"; do
       status=0
       # shellcheck disable=SC2086
-      "$@" "$export" $call history.db >"${call##* }.stdout" 2>"${call##* }.stderr" || status=$?
+      "$@" "$export" $call "$db" >"${call##* }.stdout" 2>"${call##* }.stderr" || status=$?
       echo "$status" >"${call##* }.status"
     done
-    rm -f history.db
+    rm -f "$db"
   )
 }
 

@@ -50,10 +50,8 @@ IoResult OutputFile::commit() {
     fail(std::move(failure));
   } else {
     in_place_ = true;
-    if (IoResult sync_failure = file_->folder_sync_error()) {
-      error_ = std::move(sync_failure);
-      error_->name = name_;
-    }
+    // The new file is in place all the same; the failure still says so.
+    fail(file_->folder_sync_error());
   }
   file_.reset();
   return error_;

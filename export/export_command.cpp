@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <string>
@@ -237,13 +238,14 @@ int failed(const ExportError& error) {
   return kExitBadInput;
 }
 
-// Adds the inputs to the history named by --into.
+// Adds the inputs to the history named by --into. The clock is read here
+// alone, once: it dates standard input and stamps the files added.
 int run_into(FileSystem& files, const ExportOptions& options) {
   std::optional<IsoDate> date;
   if (auto error = date_option(options.date, "--date", options.into, date)) return failed(*error);
   std::vector<std::string> lines;
   const std::optional<ExportError> error =
-      add_to_history(files, options.into, date, options.inputs, lines);
+      add_to_history(files, options.into, std::time(nullptr), date, options.inputs, lines);
   if (error) return failed(*error);
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
   return kExitDone;

@@ -3,6 +3,7 @@
 // A build without SQLite has none (history_supported() is false).
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +21,11 @@ bool history_supported();
 // Adds the records of the pav.dat inputs to the history database, made
 // when missing, in one transaction: on any error nothing changes. Each
 // record's year comes from date, else from its file's modification time
-// (local). lines gets one line per input once all are added: how many of
-// its records were new.
+// (local), else (standard input) from now, the run's clock, which also
+// stamps when the files were added. lines gets one line per input once all
+// are added: how many of its records were new.
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
-                                          const std::optional<IsoDate>& date,
+                                          std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,
                                           std::vector<std::string>& lines);
 

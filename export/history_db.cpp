@@ -178,15 +178,16 @@ std::string local_time_text(std::time_t time) {
 }
 
 // The date a file's records are dated by: the one given, else the file's
-// modification time (today for standard input).
-IsoDate file_date(const std::string& input, const std::optional<IsoDate>& given) {
+// modification time (the day of now for standard input).
+IsoDate file_date(const std::string& input, const std::optional<IsoDate>& given,
+                  std::time_t now) {
   if (given) return *given;
   if (input != "-") {
     if (std::optional<std::time_t> modified = modification_time(input.c_str())) {
       return local_date(*modified);
     }
   }
-  return local_date(std::time(nullptr));
+  return local_date(now);
 }
 
 // The statements of one call that adds files.
@@ -308,7 +309,7 @@ bool history_supported() { return true; }
 namespace {
 
 std::optional<ExportError> add_to(FileSystem& files, const std::string& database,
-                                  const std::optional<IsoDate>& date,
+                                  std::time_t now, const std::optional<IsoDate>& date,
                                   const std::vector<std::string>& inputs,
                                   std::vector<std::string>& lines) {
   Connection connection(database);
@@ -322,11 +323,11 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   if (auto error = connection.check_schema(true)) return error;
   Adder adder(connection);
   if (auto error = adder.prepare()) return error;
-  const std::string added = local_time_text(std::time(nullptr));
+  const std::string added = local_time_text(now);
   std::vector<std::string> added_lines;
   for (const std::string& input : inputs) {
     std::string line;
-    if (auto error = adder.add_file(files, input, file_date(input, date), added, line)) {
+    if (auto error = adder.add_file(files, input, file_date(input, date, now), added, line)) {
       return error;
     }
     added_lines.push_back(std::move(line));
@@ -339,12 +340,12 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
 }  // namespace
 
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
-                                          const std::optional<IsoDate>& date,
+                                          std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,
                                           std::vector<std::string>& lines) {
   if (auto error = check_target(files, database)) return error;
   const bool missing = !files.status(database.c_str());
-  std::optional<ExportError> error = add_to(files, database, date, inputs, lines);
+  std::optional<ExportError> error = add_to(files, database, now, date, inputs, lines);
   // A history made by a call that failed goes again: nothing changed.
   if (error && missing) std::remove(database.c_str());
   return error;

@@ -7,7 +7,7 @@ struct HistoryReader::Query {};
 bool history_supported() { return false; }
 
 std::optional<ExportError> add_to_history(FileSystem&, const std::string& database,
-                                          const std::optional<IsoDate>&,
+                                          std::time_t, const std::optional<IsoDate>&,
                                           const std::vector<std::string>&,
                                           std::vector<std::string>&) {
   return ExportError{{}, "pav-export: " + database + ": this pav-export keeps no histories"};

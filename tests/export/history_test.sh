@@ -55,6 +55,28 @@ archive leap 2028-02-29 1 1
 [[ $(sqlite3 years.db "SELECT count(*) FROM attempts WHERE date IS NULL AND month = 'Feb' AND day = 29") == 1 ]] ||
   fail "Feb 29 of 2028 in a file of 2029 was dated"
 
+# Standard input has no file time: its records are dated by the run's own
+# clock, the one that stamps the file's line (which the tests of dates move
+# to New Year and to a leap day).
+for day in 2027-12-31 2028-01-01 2028-02-29 2028-03-01; do archive turns "$day" 1 1; done
+cat turns/*/pav.dat | "$export" --into=stdin.db - 2>/dev/null || fail "the add of standard input failed"
+sqlite3 -separator ' ' stdin.db "SELECT f.added, a.month, a.day, ifnull(a.date, '-') FROM attempts a JOIN files f ON a.file = f.id" |
+  python3 -I -c '
+import datetime, sys
+months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+rows = [line.split() for line in sys.stdin]
+assert len(rows) == 4, rows
+for added, _, month, day, date in rows:
+    today = datetime.date.fromisoformat(added)
+    m, d = months.index(month) + 1, int(day)
+    year = today.year if (m, d) <= (today.month, today.day) else today.year - 1
+    try:
+        expected = datetime.date(year, m, d).isoformat()
+    except ValueError:
+        expected = "-"  # Feb 29 of no leap year
+    assert date == expected, (added, month, day, date, expected)' ||
+  fail "standard input is not dated by the run's clock"
+
 # An add killed at random moments: the database whole, with the count of
 # before or of after.
 archive second 2028-01-01 366 40

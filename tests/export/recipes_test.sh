@@ -44,6 +44,8 @@ head -2 "$source_dir/examples/sample.log" >"$log"
   fail "the nightly run of day two failed"
 [[ -f $work/archive/2026-12-01/pav.dat && ! -e $work/archive/2026-12-02/pav.dat ]] ||
   fail "the archive holds: $(cd "$work" && find archive -type f | sort | tr '\n' ' ')"
+# The file's time is that of the night it was written, not today's.
+touch -d '2026-12-01 23:55' "$work/archive/2026-12-01/pav.dat"
 
 (cd "$work" && bash -c "$month") 2>"$work/month.err" || fail "the month's page failed"
 [[ ! -s $work/month.err ]] || fail "the month's page warned: $(cat "$work/month.err")"
@@ -64,14 +66,19 @@ grep -q 'of archive/2026-12-01/pav.dat new; 0 already there$' "$work/into.err" &
   grep -q ': 0 of .* already there$' "$work/into.err" || fail "the adds said: $(cat "$work/into.err")"
 (cd "$work" && bash -c "${database[1]}") >"$work/query.txt" || fail "failed: ${database[1]}"
 (cd "$work" && pav-export archive/2026-12-*/pav.dat) >"$work/month.csv"
-year=$(/bin/date -r "$work/archive/2026-12-01/pav.dat" +%Y)  # not the test's date on PATH
-python3 -I - "$work/month.csv" "$work/query.txt" "$year" <<'PY'
+# A record's year is that of the latest date of its month and day on or
+# before the day of its nightly folder (2026-12-01), whatever today is.
+python3 -I - "$work/month.csv" "$work/query.txt" 2026-12-01 <<'PY'
 import csv, sys
 from collections import defaultdict
 months = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+year, month, day = map(int, sys.argv[3].split("-"))
+def dated(row):
+    m, d = months.index(row["month"]) + 1, int(row["day"])
+    return "%d-%02d" % (year if (m, d) <= (month, day) else year - 1, m)
 attempts, connects = defaultdict(int), defaultdict(int)
 for row in csv.DictReader(open(sys.argv[1], newline="")):
-    key = (row["address"], "%s-%02d" % (sys.argv[3], months.index(row["month"]) + 1))
+    key = (row["address"], dated(row))
     attempts[key] += int(row["count"])
     connects[key] += int(row["count"]) if row["result"] == "1" else 0
 expected = sorted("%s|%s|%d|%s" % (a, m, n, round(100.0 * connects[a, m] / n, 2))

@@ -70,6 +70,7 @@ board_libraries_of() {
 # programs need (the cross compilers' own packages give none).
 board_runtime=(libc6 libgcc-s1 libstdc++6)
 
+source "$root/packaging/apt.sh"
 # Fetches a board's packages with apt-get download (the architecture added to
 # dpkg's where missing; nothing is installed) into $libraries/ARCH, once:
 # root/ holds the libraries and their -dev packages unpacked together, which
@@ -80,18 +81,14 @@ board_runtime=(libc6 libgcc-s1 libstdc++6)
 fetch_board_libraries() {
   local arch=$1 folder=$libraries/$1 package wanted=()
   [[ -f $folder/.complete ]] && return 0
-  if [[ $(id -u) == 0 ]]; then sudo=(); else sudo=(sudo -n); fi
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    "${sudo[@]}" dpkg --add-architecture "$arch" || return 1
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
-  fi
+  pav_apt_architectures "$arch" || return 1
   rm -rf "$folder"
   mkdir -p "$folder/debs" "$folder/root" "$folder/packages"
   for package in $(board_libraries_of "$arch") "${board_runtime[@]}"; do
     wanted+=("$package:$arch")
   done
   if ! (cd "$folder/debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1); then
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+    pav_apt_turn pav_apt_get update -qq || return 1
     (cd "$folder/debs" && apt-get download "${wanted[@]}" >/dev/null) || return 1
   fi
   for package in "$folder"/debs/*.deb; do

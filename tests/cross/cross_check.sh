@@ -11,8 +11,8 @@
 # must show no warning of its own (GoogleTest's aside). The boards build and
 # run at the same time. Each board's build reads compressed logs with zlib,
 # liblzma and libzstd from Debian's packages for its architecture, fetched
-# with apt-get download (the architecture added to dpkg's where missing) and
-# unpacked under the work folder; ISA-L, which Debian ships shared only, is
+# with apt-get download (the architecture added to dpkg's where missing),
+# one board after another, and unpacked under the work folder; ISA-L, which Debian ships shared only, is
 # not linked into the static builds, so the boards inflate gzip with zlib.
 # Usage: tests/cross/cross_check.sh [BOARD...]   (default: aarch64 armhf s390x)
 # Exit status: 0 all equal, 1 a build, test or comparison failed, 77 a cross
@@ -53,26 +53,25 @@ if ((${#missing[@]})); then
   exit 77
 fi
 
+source "$root/packaging/apt.sh"
 # The board's libraries for compressed logs, from Debian's packages for its
-# architecture, unpacked into $work/libs-BOARD.
+# architecture, unpacked into $work/libs-BOARD. The boards' are fetched one
+# after another, before they build side by side: adding an architecture and
+# updating the lists cannot run twice at once.
 board_packages=(zlib1g-dev liblzma-dev libzstd-dev)
 fetch_board_libraries() {
   local board=$1 arch folder debs package
   arch=$(toolchain_value "$board" PAV_CROSS_DEBIAN_ARCH)
   folder=$work/libs-$board
   [[ -f $folder/.complete ]] && return 0
-  if [[ $(id -u) == 0 ]]; then sudo=(); else sudo=(sudo -n); fi
-  if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    "${sudo[@]}" dpkg --add-architecture "$arch" || return 1
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
-  fi
+  pav_apt_architectures "$arch" || return 1
   debs=$work/debs-$board
   rm -rf "$debs" "$folder"
   mkdir -p "$debs" "$folder"
   local wanted=()
   for package in "${board_packages[@]}"; do wanted+=("$package:$arch"); done
   if ! (cd "$debs" && apt-get download "${wanted[@]}" >/dev/null 2>&1); then
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq || return 1
+    pav_apt_turn pav_apt_get update -qq || return 1
     (cd "$debs" && apt-get download "${wanted[@]}" >/dev/null) || return 1
   fi
   for package in "$debs"/*.deb; do dpkg-deb -x "$package" "$folder"; done
@@ -107,8 +106,6 @@ build() {
 # the emulator; the shell tests run this machine's tools and are left out.
 build_and_test() {
   local board=$1 dir=$work/$1
-  fetch_board_libraries "$board" ||
-    { echo "FAIL: could not fetch the $board libraries (${board_packages[*]})"; return 1; }
   build "$board" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$board.cmake" \
     -DPAV_CROSS_LIBRARIES="$work/libs-$board" || return 1
   if ! grep -q "pav reads compressed logs: gzip (zlib), xz (liblzma), zstd (libzstd)" \
@@ -198,6 +195,10 @@ each_board() {
   return "$failed"
 }
 
+for board in "${boards[@]}"; do
+  fetch_board_libraries "$board" ||
+    { echo "FAIL: could not fetch the $board libraries (${board_packages[*]})"; exit 1; }
+done
 build native &
 native_pid=$!
 status=0

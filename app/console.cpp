@@ -110,6 +110,13 @@ void Console::format_not_built(const std::string& name, Compression format) {
                name.c_str(), format_name(format), format_tool(format), input.c_str());
 }
 
+void Console::no_tagged_line(const std::string& name) {
+  std::fprintf(stderr,
+               "pav: %s has no line of a Binkley log (tagged BINK); is it the log of another "
+               "mailer?\n",
+               name.c_str());
+}
+
 void Console::log_processing_begins() { print("Begin Binkley log processing\n"); }
 
 void Console::table_full(long long not_counted) {

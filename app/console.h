@@ -69,6 +69,11 @@ class Console {
   // format; for standard input ("-") the pipe reads pav's own input.
   void format_not_built(const std::string& name, Compression format);
 
+  // "pav: NAME has no line of a Binkley log (tagged BINK); is it the log of
+  // another mailer?" on standard error, for a log read to its end in which
+  // no line carried the tag.
+  void no_tagged_line(const std::string& name);
+
   void log_processing_begins();
   void table_full(long long not_counted);
   void log_processing_ends();

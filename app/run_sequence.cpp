@@ -72,6 +72,8 @@ ExtractedCalls read_calls(OpenedLog& log, Console& console) {
   if (calls.read_error) console.file_error(*calls.read_error);
   if (calls.not_counted > 0) console.table_full(calls.not_counted);
   console.log_processing_ends();
+  // A log read whole without one tagged line is likely another mailer's.
+  if (!calls.read_error && !calls.saw_tagged_line) console.no_tagged_line(log.records->name());
   return calls;
 }
 

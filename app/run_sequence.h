@@ -9,7 +9,7 @@
 
 // Reads the rest of the log into its calls and tells the console what pav
 // tells of it: that log processing begins, a read error that ended it, a
-// full table, and that it ends.
+// full table, that it ends, and a log read whole without one tagged line.
 ExtractedCalls read_calls(OpenedLog& log, Console& console);
 
 // Runs the steps that follow the reading on the calls read: the period

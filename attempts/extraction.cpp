@@ -88,7 +88,10 @@ ExtractedCalls extract_calls(RecordStream& lines) {
   Extraction state;
   // The log's first tagged line counts only for its stamp.
   Stamp first{};
-  if (const LineRecord* line = lines.next()) first = line->stamp;
+  if (const LineRecord* line = lines.next()) {
+    first = line->stamp;
+    state.found.saw_tagged_line = true;
+  }
   state.found.period = Period{first, first};
   // A table that cannot grow ends the reading as a read error does.
   try {

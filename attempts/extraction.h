@@ -19,6 +19,9 @@ struct ExtractedCalls {
   Period period{};            // the stamps of the first and last tagged lines
   long long not_counted = 0;  // attempts that found the table full
   IoResult read_error;        // the read failure that ended the log early
+  // The log had a line tagged as the mailer tags its own: false for an
+  // empty log, or one another mailer wrote.
+  bool saw_tagged_line = false;
 };
 
 // Reads the log to its end, its first tagged line for its stamp alone, and

@@ -127,6 +127,8 @@ class RecordStream {
   // (EBADMSG) or memory that cannot be had (ENOMEM).
   bool read_failed() const { return state_ == State::kFailed; }
   const IoResult& error() const { return error_; }
+  // The log's name, as the user gave it ("-" for standard input).
+  const std::string& name() const { return name_; }
 
   // The batches of records handed to the consumer so far: a chunk's records,
   // or a part of them of at most kMostRecords.

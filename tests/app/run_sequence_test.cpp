@@ -1,5 +1,6 @@
 // Whole runs of the binary: console lines, pav.dat and the exit status on
-// good logs, unreadable logs, unwritable outputs and a full call table.
+// good logs, unreadable logs, unwritable outputs and a full call table, and
+// the line on standard error for a log without one tagged line.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/byte_sink.h"
+#include "report/report.h"
+#include "support/child_run.h"
 #include "support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -170,6 +174,88 @@ TEST(RunSequence, UnreadableLogWritesNothing) {
   EXPECT_EQ(read_file(dir.path / "pav.dat"), "old data");
   EXPECT_FALSE(fs::exists(dir.path / "PAV.DLY"));
 }
+
+// Where the log of a run comes from.
+enum class LogSource { kFile, kStandardInput, kFolder };
+
+struct UntaggedCase {
+  const char* name;
+  LogSource source;
+  std::string log;  // its bytes, in the file or through standard input
+  std::string err;  // all that standard error gets
+  int status;
+};
+
+void PrintTo(const UntaggedCase& c, std::ostream* os) { *os << c.name; }
+
+// Lines as another mailer writes them, with its process id where a line of
+// ours carries the tag.
+constexpr char kOtherMailerLog[] =
+    "+ 06 Mar 20:00:00 [4711] BEGIN, binkd/1.0 -p\r\n"
+    "+ 06 Mar 20:00:01 [4711] call to 2:280/7\r\n"
+    "- 06 Mar 20:00:09 [4711] connection to 2:280/7 failed: Connection refused\r\n"
+    "+ 06 Mar 20:00:10 [4711] done (to 2:280/7, failed, S/R: 0/0 (0/0 bytes))\r\n";
+
+// What standard error gets behind "pav: NAME " for a log without one tagged
+// line.
+constexpr char kNoTaggedLine[] =
+    "has no line of a Binkley log (tagged BINK); is it the log of another mailer?\n";
+
+std::string sample_log() {
+  return read_file(fs::path(PAV_FIXTURES) / ".." / ".." / "examples" / "sample.log");
+}
+
+// The report of a log without a tagged line: no attempt, no period.
+std::string empty_report() {
+  StringByteSink report;
+  write_report(report, nullptr, 0, Period{});
+  return report.bytes();
+}
+
+class UntaggedLog : public testing::TestWithParam<UntaggedCase> {};
+
+// Runs pav on the case's log, named log.log, "-" for standard input.
+ChildRun run_on(const fs::path& folder, const UntaggedCase& c) {
+  if (c.source == LogSource::kFolder) {
+    fs::create_directory(folder / "log.log");
+  } else {
+    write_file(folder / "log.log", c.log);
+  }
+  const bool piped = c.source == LogSource::kStandardInput;
+  return run_child(folder, "/bin/sh",
+                   {"-c", "exec \"$0\" -l \"$1\" < \"$2\"", PAV_BINARY, piped ? "-" : "log.log",
+                    piped ? "log.log" : "/dev/null"});
+}
+
+// A log read to its end without one tagged line gets one line on standard
+// error, naming it as it was given, and all else as before; a log of the
+// mailer's own and one that could not be read get none.
+TEST_P(UntaggedLog, SaysSoOnStandardErrorAlone) {
+  const UntaggedCase& c = GetParam();
+  ScratchDir dir;
+  const ChildRun run = run_on(dir.path, c);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+  if (c.err.empty()) return;
+  // Standard output and the files are those of a log that holds nothing.
+  EXPECT_EQ(run.out, banner() + kExtraction);
+  EXPECT_EQ(read_file(dir.path / "PAV.DLY"), empty_report());
+  EXPECT_FALSE(fs::exists(dir.path / "pav.dat"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, UntaggedLog,
+    testing::Values(
+        UntaggedCase{"OtherMailer", LogSource::kFile, kOtherMailerLog,
+                     std::string("pav: log.log ") + kNoTaggedLine, 0},
+        UntaggedCase{"Empty", LogSource::kFile, "", std::string("pav: log.log ") + kNoTaggedLine,
+                     0},
+        UntaggedCase{"StandardInputIsNamedDash", LogSource::kStandardInput, kOtherMailerLog,
+                     std::string("pav: - ") + kNoTaggedLine, 0},
+        UntaggedCase{"BinkleyLog", LogSource::kFile, sample_log(), "", 0},
+        // Its error line says why nothing was read.
+        UntaggedCase{"ReadFailure", LogSource::kFolder, "", "", 3}),
+    [](const testing::TestParamInfo<UntaggedCase>& test) { return std::string(test.param.name); });
 
 TEST(RunSequence, PavDatThatCannotBeCreated) {
   ScratchDir dir;

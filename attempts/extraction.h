@@ -1,9 +1,10 @@
-// Call-attempt extraction: the state machine that turns the log's tagged lines
-// into call records.
+// pav's call-attempt extraction: the attempt scan (attempt_scan.h) gathering
+// the attempts into the call table.
 #pragma once
 
 #include <cstdint>
 
+#include "attempts/attempt_scan.h"
 #include "calls/call_record.h"
 #include "calls/call_table.h"
 #include "common/result_type.h"
@@ -27,7 +28,3 @@ struct ExtractedCalls {
 // Reads the log to its end, its first tagged line for its stamp alone, and
 // gathers every outbound call attempt into a table. Prints nothing.
 ExtractedCalls extract_calls(RecordStream& lines);
-
-// Applies a line of an attempt whose outcome is known: a connect time sets
-// the clock of start, "No Dial Tone" sets the outcome.
-void note_session_record(CallRecord& record, const LineRecord& line);

@@ -80,6 +80,7 @@ struct FileStatus {
   std::uint64_t device = 0;  // with inode, the file's identity
   std::uint64_t inode = 0;
   bool folder = false;       // a folder (directory)
+  std::int64_t modified = 0;  // when it was last modified: seconds since 1970 (UTC)
 };
 
 // A file opened, or why it could not be: a kOpen failure, unnamed.

@@ -136,7 +136,8 @@ std::optional<FileStatus> status_of(int got, const struct stat& info) {
   if (got != 0) return std::nullopt;
   return FileStatus{S_ISREG(info.st_mode), static_cast<std::int64_t>(info.st_size),
                     static_cast<std::uint64_t>(info.st_dev),
-                    static_cast<std::uint64_t>(info.st_ino), S_ISDIR(info.st_mode)};
+                    static_cast<std::uint64_t>(info.st_ino), S_ISDIR(info.st_mode),
+                    static_cast<std::int64_t>(info.st_mtim.tv_sec)};
 }
 
 }  // namespace

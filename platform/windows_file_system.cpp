@@ -130,6 +130,11 @@ std::optional<HandleKind> kind_of(HANDLE handle) {
   kind.status.device = information.dwVolumeSerialNumber;
   kind.status.inode =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+  // A FILETIME counts 100-nanosecond steps from 1601, 11644473600 s before 1970.
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
+      information.ftLastWriteTime.dwLowDateTime;
+  kind.status.modified = static_cast<std::int64_t>(written / 10000000u) - 11644473600;
   return kind;
 }
 

@@ -84,7 +84,9 @@ std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
   // A name's identity is given when its status is first asked for and stays,
   // whatever files come and go around it.
   const auto [known, added] = identities_.try_emplace(name, identities_.size() + 1);
-  return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, known->second, false};
+  const auto time = modified.find(name);
+  return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, known->second, false,
+                    time == modified.end() ? 0 : time->second};
 }
 
 IoResult MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // tests and fuzz targets: no system call, no sync, nothing left behind.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -16,6 +17,8 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files;
   std::string standard_input;
   std::string standard_output;
+  // Each file's modification time (seconds since 1970), 0 when not given.
+  std::map<std::string, std::int64_t> modified;
 
   Opened<InputFile> open_for_reading(const char* name) override;
   Opened<ReplacementFile> open_replacement(const char* name) override;

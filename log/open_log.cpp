@@ -8,6 +8,7 @@
 
 #include "log/compression.h"
 #include "log/decompressed_stream.h"
+#include "log/file_window.h"
 
 namespace {
 
@@ -71,6 +72,22 @@ OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options) {
     return log;
   }
   log.records = records_of(std::move(file), peeked, format, options);
+  if (log.records->peek() == nullptr && log.records->read_failed()) log.error = log.records->error();
+  return log;
+}
+
+OpenedLog open_log_part(FileSystem& files, const char* name, std::int64_t begin, std::int64_t end,
+                        ReadOptions options) {
+  OpenedLog log;
+  Opened<InputFile> opened = files.open_for_reading(name);
+  if (opened.file == nullptr) {
+    log.error = std::move(opened.error);
+    if (log.error) log.error->name = name;
+    return log;
+  }
+  auto window = std::make_unique<FileWindow>(std::move(opened.file), begin, end);
+  log.records =
+      std::make_unique<RecordStream>(std::make_unique<LogFile>(std::move(window), name), options);
   if (log.records->peek() == nullptr && log.records->read_failed()) log.error = log.records->error();
   return log;
 }

@@ -2,6 +2,7 @@
 // that a log that cannot be read says so when it is opened.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "common/stamp.h"
@@ -24,3 +25,10 @@ struct OpenedLog {
 // the magic of a compressed format this build cannot read; the records and a
 // read error when the first read fails.
 OpenedLog open_log(FileSystem& files, const char* name, ReadOptions options = {});
+
+// Opens the stretch of the named plain log (a regular file) from offset
+// begin up to offset end, read as a whole log would be, and makes its first
+// read; errors as open_log's. For a log read on from where an earlier read
+// ended.
+OpenedLog open_log_part(FileSystem& files, const char* name, std::int64_t begin, std::int64_t end,
+                        ReadOptions options = {});

@@ -4,7 +4,7 @@
 #include "export/export_row.h"
 #include "export/text_append.h"
 
-std::string csv_header(bool dated) { return row_header(dated); }
+std::string csv_header(bool dated, bool with_start) { return row_header(dated, with_start); }
 
 namespace {
 
@@ -49,8 +49,9 @@ std::string csv_field(std::string_view text) {
 }
 
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
-                    const std::optional<std::string_view>& date, const NodeEntry* entry) {
-  const ExportRow row(record, file, date, entry);
+                    const std::optional<std::string_view>& date, const NodeEntry* entry,
+                    const std::optional<std::string_view>& start) {
+  const ExportRow row(record, file, date, entry, start);
   bool first = true;
   for (const ColumnName& column : kRowColumns) {
     const RowField& field = row[column.column];

@@ -8,15 +8,18 @@
 #include "calls/call_record.h"
 #include "export/nodelist.h"
 
-// The header row with its line end; with the column date when dated.
-std::string csv_header(bool dated);
+// The header row with its line end; with the column date when dated, and
+// start last when with_start.
+std::string csv_header(bool dated, bool with_start = false);
 
 // Appends the row of one checked record, with its line end; file is the
 // record's file, as csv_field writes it, after the ISO date when there is a
 // date column (empty for an unknown date); the node's entry (nullptr when no
-// nodelist was read) gives the columns after it.
+// nodelist was read) gives the columns after it; start, when given, the
+// last column (empty when the row has no time of day).
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
-                    const std::optional<std::string_view>& date, const NodeEntry* entry);
+                    const std::optional<std::string_view>& date, const NodeEntry* entry,
+                    const std::optional<std::string_view>& start = std::nullopt);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

@@ -208,10 +208,16 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
   if (std::optional<ExportError> error = target.open(options.output)) return error;
   RecordFormatter formatter(options.format, options.inputs, names, true,
                             directory ? &*directory : nullptr);
+  // The rows of histories that hold a log's attempts gain their time of day.
+  for (const std::string& input : options.inputs) {
+    HistoryReader reader;
+    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    if (reader.holds_log_attempts()) formatter.add_start_column();
+  }
   std::string text;
   formatter.begin(text);
   const auto format = [&](const HistoryRow& row) -> std::optional<ExportError> {
-    formatter.add_dated(row.record, row.date, row.file, text);
+    formatter.add_dated(row.record, row.date, row.file, text, row.start);
     if (text.size() < kPieceSize) return std::nullopt;
     std::optional<ExportError> error = target.write(text);
     text.clear();
@@ -238,15 +244,18 @@ int failed(const ExportError& error) {
   return kExitBadInput;
 }
 
-// Adds the inputs to the history named by --into. The clock is read here
-// alone, once: it dates standard input and stamps the files added.
+// Adds the inputs and the logs to the history named by --into. The clock
+// is read here alone, once: it dates standard input and stamps the files
+// and logs added. Under --quiet only a failure is told.
 int run_into(FileSystem& files, const ExportOptions& options) {
   std::optional<IsoDate> date;
   if (auto error = date_option(options.date, "--date", options.into, date)) return failed(*error);
   std::vector<std::string> lines;
   const std::optional<ExportError> error =
-      add_to_history(files, options.into, std::time(nullptr), date, options.inputs, lines);
+      add_to_history(files, options.into, std::time(nullptr), date, options.inputs, options.logs,
+                     lines);
   if (error) return failed(*error);
+  if (options.quiet) return kExitDone;
   for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
   return kExitDone;
 }
@@ -264,6 +273,7 @@ int run_on_histories(FileSystem& files, const ExportOptions& options) {
   }
   std::vector<std::string> warnings;
   const std::optional<ExportError> error = export_histories(files, options, from, to, warnings);
+  if (options.quiet) warnings.clear();
   for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (error) return failed(*error);
   return kExitDone;
@@ -300,6 +310,7 @@ int run_on_options(FileSystem& files, const ExportOptions& options) {
   }
   std::vector<std::string> warnings;
   const std::optional<ExportError> error = export_all(files, options, warnings);
+  if (options.quiet) warnings.clear();
   for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!error) return kExitDone;
   std::fprintf(stderr, "%s\n", error_line(*error).c_str());

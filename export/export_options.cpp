@@ -15,7 +15,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--nodelist=LIST]...\n"
     "                  [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
-    "       pav-export --into=HISTORY [--date=DATE] [DATFILE...]\n"
+    "       pav-export --into=HISTORY [--date=DATE] [--log=LOG]... [--quiet] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
     "standard output. Rows follow the files in the order given and name their\n"
@@ -33,6 +33,11 @@ constexpr char kUsage[] =
     "                       when missing), each once, dated by the file's\n"
     "                       modification time; nothing else is written\n"
     "      --date=DATE      with --into: the files' date instead (YYYY-MM-DD)\n"
+    "      --log=LOG        with --into: add the attempts of the mailer's log LOG\n"
+    "                       (plain or compressed; - for standard input), read on\n"
+    "                       from where its last read ended, each attempt once\n"
+    "  -q, --quiet          print nothing on success: no warning, no line of what\n"
+    "                       --into added; a failure still says why\n"
     "      --from=DATE, --to=DATE\n"
     "                       read only the dates from or to DATE of a history\n"
     "      --nodelist=LIST  name each node by the network's nodelist LIST\n"
@@ -107,6 +112,7 @@ std::optional<std::string> history_options_fault(const ExportOptions& options,
     return "this pav-export was built without SQLite: it keeps and reads no histories";
   }
   if (options.date && !into) return "--date dates the files added by --into";
+  if (!options.logs.empty() && !into) return "--log adds a log's attempts to the history of --into";
   if (into && (options.from || options.to)) return "--from and --to read a history; --into adds to one";
   if (into && !options.nodelists.empty()) return "--into adds to a history and names no nodes: no --nodelist";
   if (into && (format || !options.output.empty())) {
@@ -131,11 +137,12 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
       {"format", true, 'f'}, {"output", true, 'o'}, {"help", false, 'h'},
       {"version", false, 'V'}, {"into", true, 'i'}, {"date", true, 'd'},
       {"from", true, 'F'}, {"to", true, 'T'}, {"nodelist", true, kNodelistOption},
+      {"log", true, 'l'}, {"quiet", false, 'q'},
   };
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
   // A leading ':' tells a missing value apart from an unknown option.
-  OptionReader reader(argc, argv, "+:f:o:hV", kLongOptions);
+  OptionReader reader(argc, argv, "+:f:o:hVq", kLongOptions);
   const char* value = nullptr;
   int option_char = 0;
   while ((option_char = reader.next()) != OptionReader::kEnd) {
@@ -155,6 +162,13 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         break;
       case 'd':
         parsed.options.date = value;
+        break;
+      case 'l':
+        if (*value == '\0') return usage_error("the log needs a name");
+        parsed.options.logs.emplace_back(value);
+        break;
+      case 'q':
+        parsed.options.quiet = true;
         break;
       case 'F':
         parsed.options.from = value;
@@ -187,7 +201,10 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
     }
   }
   for (int i = reader.index(); i < argc; ++i) parsed.options.inputs.emplace_back(argv[i]);
-  if (parsed.options.inputs.empty()) parsed.options.inputs.emplace_back("pav.dat");
+  // A history's logs need no pav.dat beside them.
+  if (parsed.options.inputs.empty() && parsed.options.logs.empty()) {
+    parsed.options.inputs.emplace_back("pav.dat");
+  }
   if (std::optional<std::string> fault = history_options_fault(parsed.options, format)) {
     return usage_error(*fault);
   }

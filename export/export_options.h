@@ -17,6 +17,8 @@ struct ExportOptions {
   // a history, and the span of dates read from one.
   std::optional<std::string> date, from, to;
   std::vector<std::string> nodelists;  // in the order given, the first one first
+  std::vector<std::string> logs;       // with --into: the logs to read, in the order given
+  bool quiet = false;                  // nothing printed on success
 };
 
 // What the command line asks for: a run with options, or an end right away

@@ -18,7 +18,8 @@ bool row_seconds(const CallRecord& record, std::int64_t& seconds) {
 }
 
 ExportRow::ExportRow(const CallRecord& record, std::string_view file,
-                     const std::optional<std::string_view>& date, const NodeEntry* entry)
+                     const std::optional<std::string_view>& date, const NodeEntry* entry,
+                     const std::optional<std::string_view>& start)
     : record_(record) {
   for (RowField& field : fields_) field.kind = RowField::Kind::kNothing;
   append_address(address_, record.zone, record.net, record.node);
@@ -50,6 +51,11 @@ ExportRow::ExportRow(const CallRecord& record, std::string_view file,
     set_text(Column::kLocation, entry->location);
   }
   if (entry != nullptr) set_text(Column::kListed, listing_name(entry->listed));
+  if (!start) {
+    fields_[static_cast<std::size_t>(Column::kStart)].kind = RowField::Kind::kLeftOut;
+  } else if (!start->empty()) {
+    set_text(Column::kStart, *start);
+  }
 }
 
 void ExportRow::set_number(Column column, std::int64_t number) {
@@ -60,10 +66,11 @@ void ExportRow::set_text(Column column, std::string_view text) {
   fields_[static_cast<std::size_t>(column)] = {RowField::Kind::kText, 0, text};
 }
 
-std::string row_header(bool dated) {
+std::string row_header(bool dated, bool with_start) {
   std::string header;
   for (const ColumnName& column : kRowColumns) {
     if (!column.in_csv || (!dated && column.column == Column::kDate)) continue;
+    if (!with_start && column.column == Column::kStart) continue;
     if (!header.empty()) header += ',';
     header += column.name;
   }

@@ -25,7 +25,9 @@ bool row_seconds(const CallRecord& record, std::int64_t& seconds);
 // unknown date) is only in rows read from a history. The node's columns,
 // system, location and listed, come from the nodelists: every row has them,
 // empty (null in JSON) when no nodelist was read, so that rows keep one
-// shape. A new column is one line here and its value in ExportRow.
+// shape. start, the time of day an attempt read from a log began, comes
+// last, only in the rows of histories that hold a log's attempts (empty
+// or null for a record of pav.dat). A new column is one line here and its value in ExportRow.
 enum class Column : std::uint8_t {
   kAddress,
   kZone,
@@ -44,6 +46,7 @@ enum class Column : std::uint8_t {
   kSystem,
   kLocation,
   kListed,
+  kStart,
 };
 
 struct ColumnName {
@@ -61,7 +64,7 @@ inline constexpr ColumnName kRowColumns[] = {
     {Column::kTime, "time", true},         {Column::kStored, "stored", false},
     {Column::kDate, "date", true},         {Column::kFile, "file", true},
     {Column::kSystem, "system", true},     {Column::kLocation, "location", true},
-    {Column::kListed, "listed", true},
+    {Column::kListed, "listed", true},     {Column::kStart, "start", true},
 };
 
 inline constexpr std::size_t kColumnCount = std::size(kRowColumns);
@@ -102,7 +105,8 @@ struct RowField {
 class ExportRow {
  public:
   ExportRow(const CallRecord& record, std::string_view file,
-            const std::optional<std::string_view>& date, const NodeEntry* entry);
+            const std::optional<std::string_view>& date, const NodeEntry* entry,
+            const std::optional<std::string_view>& start = std::nullopt);
   ExportRow(const ExportRow&) = delete;
   ExportRow& operator=(const ExportRow&) = delete;
 
@@ -121,6 +125,6 @@ class ExportRow {
   std::array<RowField, kColumnCount> fields_{};
 };
 
-// The CSV header of the columns, date among them when dated, with its line
-// end.
-std::string row_header(bool dated);
+// The CSV header of the columns, date among them when dated and start when
+// with_start, with its line end.
+std::string row_header(bool dated, bool with_start = false);

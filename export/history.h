@@ -18,26 +18,35 @@
 // True when this build reads and writes histories.
 bool history_supported();
 
-// Adds the records of the pav.dat inputs to the history database, made
-// when missing, in one transaction: on any error nothing changes. Each
+// Adds the records of the pav.dat inputs, then the attempts of the logs,
+// to the history database, made when missing (and upgraded when of an
+// older version), in one transaction: on any error nothing changes. Each
 // record's year comes from date, else from its file's modification time
 // (local), else (standard input) from now, the run's clock, which also
-// stamps when the files were added. lines gets one line per input once all
-// are added: how many of its records were new.
+// stamps when the files and logs were added. A log is read on from where
+// its last read ended, its years taken from its own order (log_years.h).
+// lines gets, once all are added, one line per input and per log: how many
+// of its records or attempts were new; and one per log with attempts dated
+// out of the log's order.
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
                                           std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,
+                                          const std::vector<std::string>& logs,
                                           std::vector<std::string>& lines);
 
-// One record of a history with its date and the file it was added from.
+// One record of a history with its date and the file it was added from; or
+// one attempt read from a log, as a record of one attempt, with the log's
+// name and the time of day it began.
 struct HistoryRow {
   CallRecord record;
   std::optional<IsoDate> date;  // nothing for an unknown date
   std::string file;
+  std::optional<std::string> start;  // "21:00:05" for an attempt read from a log
 };
 
-// Reads the records of a history, by date (unknown dates last), within an
-// optional span of dates (which leaves the unknown dates out).
+// Reads the records of a history, and the attempts of the logs it holds,
+// by date (unknown dates last), within an optional span of dates (which
+// leaves the unknown dates out).
 class HistoryReader {
  public:
   HistoryReader();
@@ -49,6 +58,8 @@ class HistoryReader {
                                   const std::optional<IsoDate>& to);
   // kRecord with row set, kEnd after the last, kFault with error() set.
   DatStep next(HistoryRow& row);
+  // After open: the history holds attempts read from a log.
+  bool holds_log_attempts() const { return holds_log_attempts_; }
   const ExportError& error() const { return error_; }
 
  private:
@@ -56,4 +67,5 @@ class HistoryReader {
   std::unique_ptr<Query> query_;
   std::string name_;
   ExportError error_;
+  bool holds_log_attempts_ = false;
 };

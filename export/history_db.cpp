@@ -9,6 +9,7 @@
 // so a failure or a kill at any moment leaves the history as it was.
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,13 +22,18 @@
 #include "common/month_names.h"
 #include "export/export_row.h"
 #include "export/history.h"
+#include "export/log_history.h"
+#include "export/log_years.h"
 #include "export/text_append.h"
 #include "platform/local_time.h"
 
 namespace {
 
 constexpr int kApplicationId = 0x50415648;  // "PAVH"
-constexpr int kSchemaVersion = 1;
+// Version 1 holds the files added and their records; version 2 adds the
+// logs read, their reads and the attempts found in them. A history of
+// version 1 is read as it is and upgraded in place by the first add.
+constexpr int kSchemaVersion = 2;
 // How long a call waits for another process's write to end.
 constexpr int kBusyMilliseconds = 2000;
 
@@ -59,6 +65,56 @@ CREATE TABLE attempts (
 ) WITHOUT ROWID;
 PRAGMA application_id = 1346459208;
 PRAGMA user_version = 1;
+)";
+
+// What version 2 adds: each log read (by its name, with where the last read
+// of it ended), each read, and each attempt found in a log, once by its key.
+constexpr char kLogSchema[] = R"(
+CREATE TABLE logs (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE,
+  device INTEGER,
+  inode INTEGER,
+  read_to INTEGER,
+  checksum INTEGER,
+  last_line TEXT,
+  state TEXT,
+  open_year INTEGER
+);
+CREATE TABLE reads (
+  id INTEGER PRIMARY KEY,
+  log INTEGER NOT NULL REFERENCES logs (id),
+  first_line TEXT,
+  last_line TEXT,
+  added TEXT NOT NULL,
+  attempts INTEGER NOT NULL,
+  new INTEGER NOT NULL,
+  out_of_order INTEGER NOT NULL,
+  from_byte INTEGER NOT NULL,
+  to_byte INTEGER NOT NULL
+);
+CREATE TABLE log_attempts (
+  date TEXT,
+  time TEXT,
+  address TEXT,
+  zone INTEGER NOT NULL,
+  net INTEGER NOT NULL,
+  node INTEGER NOT NULL,
+  year INTEGER NOT NULL,
+  month INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  clock INTEGER NOT NULL,
+  result INTEGER NOT NULL,
+  seconds INTEGER NOT NULL,
+  ordinal INTEGER NOT NULL,
+  out_of_order INTEGER,
+  read INTEGER REFERENCES reads (id),
+  log INTEGER REFERENCES logs (id),
+  open INTEGER,
+  PRIMARY KEY (zone, net, node, year, month, day, clock, result, seconds, ordinal)
+) WITHOUT ROWID;
+CREATE INDEX log_attempts_by_date ON log_attempts (date);
+PRAGMA user_version = 2;
 )";
 
 struct CloseDatabase {
@@ -139,23 +195,34 @@ class Connection {
     return std::nullopt;
   }
 
-  // Checks that the history is pav's; an empty database becomes one when may_create.
+  // Checks that the history is pav's and of a version this pav-export
+  // knows. When may_create (an add, in its transaction), an empty database
+  // becomes one and an older one is upgraded to the current version.
   std::optional<ExportError> check_schema(bool may_create) {
     std::int64_t application = 0, objects = 0, version = 0;
     if (auto error = number("PRAGMA application_id", application)) return error;
     if (auto error = number("SELECT count(*) FROM sqlite_master", objects)) return error;
     if (application == 0 && objects == 0) {
-      if (may_create) return execute(kSchema);
-      return fault(name_, "the database is empty: no history was added to it");
+      if (!may_create) return fault(name_, "the database is empty: no history was added to it");
+      if (auto error = execute(kSchema)) return error;
+      application = kApplicationId;
     }
     if (application != kApplicationId) return fault(name_, "not a pav history database");
     if (auto error = number("PRAGMA user_version", version)) return error;
-    if (version != kSchemaVersion) {
+    if (version < 1 || version > kSchemaVersion) {
       return fault(name_, "a history of schema version " + std::to_string(version) +
                               ", which this pav-export does not know");
     }
+    if (version < 2 && may_create) {
+      if (auto error = execute(kLogSchema)) return error;
+      version = 2;
+    }
+    version_ = static_cast<int>(version);
     return std::nullopt;
   }
+
+  // The schema version found by check_schema.
+  int version() const { return version_; }
 
   sqlite3* get() const { return db_.get(); }
   const std::string& name() const { return name_; }
@@ -163,6 +230,7 @@ class Connection {
  private:
   std::string name_;
   Database db_;
+  int version_ = 0;
 };
 
 IsoDate local_date(std::time_t time) {
@@ -291,6 +359,268 @@ class Adder {
   Statement insert_file_, update_file_, insert_attempt_;
 };
 
+// "2027-01-05 21:00:00", or nothing for a date no calendar has.
+std::optional<std::string> date_time_text(int year, const Stamp& stamp) {
+  const IsoDate date{year, stamp.month, stamp.day};
+  if (!parse_iso_date(iso_text(date)) || stamp.month >= 12) return std::nullopt;
+  char clock[16];
+  std::snprintf(clock, sizeof clock, " %02u:%02u:%02u", static_cast<unsigned>(stamp.hour % 100u),
+                static_cast<unsigned>(stamp.minute % 100u),
+                static_cast<unsigned>(stamp.second % 100u));
+  return iso_text(date) + clock;
+}
+
+// The date and time of "2027-01-05 21:00:00".
+std::optional<DatedStamp> dated_stamp_of(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  const std::string_view all(text);
+  if (all.size() != 19) return std::nullopt;
+  const std::optional<IsoDate> date = parse_iso_date(all.substr(0, 10));
+  if (!date) return std::nullopt;
+  const auto two = [&](std::size_t at) { return (all[at] - '0') * 10 + (all[at + 1] - '0'); };
+  return DatedStamp{*date, two(11) * 3600 + two(14) * 60 + two(17)};
+}
+
+void bind_optional_text(sqlite3_stmt* statement, int index, const std::optional<std::string>& text) {
+  if (text) {
+    sqlite3_bind_text(statement, index, text->c_str(), -1, SQLITE_TRANSIENT);
+  } else {
+    sqlite3_bind_null(statement, index);
+  }
+}
+
+// What the history knows of a log from its earlier reads.
+struct KnownLog {
+  std::int64_t id = 0;
+  LogMark mark;
+  std::optional<DatedStamp> last_line;
+  std::string last_line_text;
+  std::optional<ScanState> state;
+  int open_year = 0;
+};
+
+// The statements of one call that adds logs.
+class LogAdder {
+ public:
+  explicit LogAdder(Connection& connection) : connection_(connection) {}
+
+  std::optional<ExportError> prepare() {
+    const std::pair<const char*, Statement*> statements[] = {
+        {"SELECT id, device, inode, read_to, checksum, last_line, state, open_year FROM logs "
+         "WHERE name = ?",
+         &find_log_},
+        {"INSERT INTO logs (name) VALUES (?)", &insert_log_},
+        {"UPDATE logs SET device = ?, inode = ?, read_to = ?, checksum = ?, last_line = ?, "
+         "state = ?, open_year = ? WHERE id = ?",
+         &update_log_},
+        {"INSERT INTO reads (log, first_line, last_line, added, attempts, new, out_of_order, "
+         "from_byte, to_byte) VALUES (?, ?, ?, ?, 0, 0, 0, ?, ?)",
+         &insert_read_},
+        {"UPDATE reads SET attempts = ?, new = ?, out_of_order = ? WHERE id = ?", &update_read_},
+        {"DELETE FROM log_attempts WHERE log = ? AND open = 1", &remove_open_},
+        {"INSERT OR IGNORE INTO log_attempts (date, time, address, zone, net, node, year, month, "
+         "day, clock, result, seconds, ordinal, out_of_order, read, log, open) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         &insert_attempt_},
+    };
+    for (const auto& [sql, statement] : statements) {
+      if (auto error = connection_.prepare(sql, *statement)) return error;
+    }
+    return std::nullopt;
+  }
+
+  // Reads the log on from where its last read ended (from its start when it
+  // was rotated, cut or replaced; whole when compressed or a stream) and adds
+  // its attempts; lines gets what to tell.
+  std::optional<ExportError> add_log(FileSystem& files, const std::string& name, std::time_t now,
+                                     const std::string& added, std::vector<std::string>& lines) {
+    std::optional<FileStatus> status = files.status(name.c_str());
+    if (!status) {
+      // Let the open say why the name cannot be read.
+      Opened<InputFile> opened = files.open_for_reading(name.c_str());
+      if (opened.file == nullptr) {
+        IoError error = opened.error.value_or(IoError{IoOperation::kOpen, name, ENOENT});
+        error.name = name;
+        return ExportError{std::move(error), {}};
+      }
+      status = FileStatus{};
+    }
+    KnownLog known;
+    if (auto error = find_log(name, known)) return error;
+    LogReadPlan plan;
+    const std::optional<LogMark> before =
+        known.state ? std::optional<LogMark>(known.mark) : std::nullopt;
+    if (auto error = plan_log_read(files, name, *status, before, plan)) return error;
+    const ScanState resume = plan.goes_on && known.state ? *known.state : ScanState{};
+    LogContents contents;
+    if (auto error = read_log(files, name, plan, resume, contents)) return error;
+    const bool read_more = plan.whole || plan.end > plan.begin;
+
+    // The years: from the log's order, its last line on or before its
+    // modification time (the run's clock for standard input), and not
+    // before the last read's end when this read goes on from it.
+    const bool resumed = plan.goes_on && resume.in_attempt && !contents.attempts.empty();
+    std::vector<Stamp> stamps;
+    if (contents.saw_tagged_line) stamps.push_back(contents.period.first);
+    for (std::size_t i = resumed ? 1 : 0; i < contents.attempts.size(); ++i) {
+      stamps.push_back(contents.attempts[i].opened);
+    }
+    if (contents.saw_tagged_line) stamps.push_back(contents.period.last);
+    const std::time_t modified =
+        name == "-" || status->modified == 0 ? now : static_cast<std::time_t>(status->modified);
+    YearAnchor anchor{local_date(modified), plan.goes_on ? known.last_line : std::nullopt};
+    const LogYears dated = date_log(stamps, anchor);
+    std::vector<int> years(contents.attempts.size(), 0);
+    std::vector<bool> out_of_order(contents.attempts.size(), false);
+    const std::size_t first_stamp = contents.saw_tagged_line ? 1 : 0;
+    std::size_t out_of_order_count = 0;
+    for (std::size_t i = 0; i < contents.attempts.size(); ++i) {
+      if (resumed && i == 0) {
+        years[i] = known.open_year;
+        continue;
+      }
+      const std::size_t at = first_stamp + i - (resumed ? 1 : 0);
+      years[i] = dated.years[at];
+      out_of_order[i] = dated.out_of_order[at];
+      if (out_of_order[i]) ++out_of_order_count;
+    }
+    std::optional<std::string> first_line, last_line;
+    if (contents.saw_tagged_line) {
+      first_line = date_time_text(dated.years.front(), contents.period.first);
+      last_line = date_time_text(dated.years.back(), contents.period.last);
+    }
+
+    // The log's row, the read's row, then the attempts.
+    if (known.id == 0) {
+      sqlite3_bind_text(insert_log_.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+      int changes = 0;
+      if (auto error = connection_.run(insert_log_.get(), changes)) return error;
+      known.id = sqlite3_last_insert_rowid(connection_.get());
+    }
+    sqlite3_stmt* read = insert_read_.get();
+    sqlite3_bind_int64(read, 1, known.id);
+    bind_optional_text(read, 2, first_line);
+    bind_optional_text(read, 3, last_line);
+    sqlite3_bind_text(read, 4, added.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(read, 5, plan.begin);
+    sqlite3_bind_int64(read, 6, plan.end);
+    int changes = 0;
+    if (auto error = connection_.run(read, changes)) return error;
+    const std::int64_t read_id = sqlite3_last_insert_rowid(connection_.get());
+    // The attempt left open by the last read comes again, whole.
+    int reopened = 0;
+    if (plan.goes_on && read_more) {
+      sqlite3_bind_int64(remove_open_.get(), 1, known.id);
+      if (auto error = connection_.run(remove_open_.get(), reopened)) return error;
+    }
+    const std::vector<AttemptKey> keys = attempt_keys(contents.attempts, years);
+    const bool last_open = contents.end_state.in_attempt && read_more && !plan.whole;
+    std::int64_t added_attempts = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const bool open = last_open && i + 1 == keys.size();
+      if (auto error = add_attempt(contents.attempts[i], keys[i], out_of_order[i], read_id,
+                                   known.id, open, changes)) {
+        return error;
+      }
+      added_attempts += changes;
+    }
+    const std::int64_t seen = static_cast<std::int64_t>(keys.size());
+    std::int64_t fresh = added_attempts - reopened;
+    if (fresh < 0) fresh = 0;
+    sqlite3_stmt* update = update_read_.get();
+    sqlite3_bind_int64(update, 1, seen);
+    sqlite3_bind_int64(update, 2, fresh);
+    sqlite3_bind_int64(update, 3, static_cast<std::int64_t>(out_of_order_count));
+    sqlite3_bind_int64(update, 4, read_id);
+    if (auto error = connection_.run(update, changes)) return error;
+
+    // What the next read goes on from.
+    sqlite3_stmt* log = update_log_.get();
+    sqlite3_bind_int64(log, 1, static_cast<std::int64_t>(plan.mark.device));
+    sqlite3_bind_int64(log, 2, static_cast<std::int64_t>(plan.mark.inode));
+    sqlite3_bind_int64(log, 3, plan.mark.offset);
+    sqlite3_bind_int64(log, 4, static_cast<std::int64_t>(plan.mark.checksum));
+    std::optional<std::string> end_line = last_line;
+    if (!end_line && plan.goes_on && !known.last_line_text.empty()) end_line = known.last_line_text;
+    bind_optional_text(log, 5, end_line);
+    bind_optional_text(log, 6, plan.whole ? std::nullopt
+                                          : std::optional<std::string>(
+                                                scan_state_text(contents.end_state)));
+    const int open_year = last_open ? years.back() : (plan.goes_on && !read_more ? known.open_year : 0);
+    sqlite3_bind_int(log, 7, open_year);
+    sqlite3_bind_int64(log, 8, known.id);
+    if (auto error = connection_.run(log, changes)) return error;
+
+    const std::string display = input_display_name(name.c_str());
+    lines.push_back("pav-export: " + connection_.name() + ": " + std::to_string(fresh) + " of " +
+                    std::to_string(seen) + " attempts of " + display + " new; " +
+                    std::to_string(seen - fresh) + " already there");
+    if (out_of_order_count != 0) {
+      lines.push_back("pav-export: " + display + ": " + std::to_string(out_of_order_count) +
+                      " attempts dated out of the log's order");
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<ExportError> find_log(const std::string& name, KnownLog& known) {
+    sqlite3_stmt* find = find_log_.get();
+    sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const int code = sqlite3_step(find);
+    if (code == SQLITE_ROW) {
+      known.id = sqlite3_column_int64(find, 0);
+      known.mark.device = static_cast<std::uint64_t>(sqlite3_column_int64(find, 1));
+      known.mark.inode = static_cast<std::uint64_t>(sqlite3_column_int64(find, 2));
+      known.mark.offset = sqlite3_column_int64(find, 3);
+      known.mark.checksum = static_cast<std::uint64_t>(sqlite3_column_int64(find, 4));
+      const char* last = reinterpret_cast<const char*>(sqlite3_column_text(find, 5));
+      known.last_line = dated_stamp_of(last);
+      known.last_line_text = last ? last : "";
+      const char* state = reinterpret_cast<const char*>(sqlite3_column_text(find, 6));
+      if (state != nullptr) known.state = scan_state_of(state);
+      known.open_year = sqlite3_column_int(find, 7);
+    }
+    sqlite3_reset(find);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+      return sqlite_fault(connection_.get(), connection_.name(), code);
+    }
+    return std::nullopt;
+  }
+
+  std::optional<ExportError> add_attempt(const LogAttempt& attempt, const AttemptKey& key,
+                                         bool out_of_order, std::int64_t read, std::int64_t log,
+                                         bool open, int& changes) {
+    sqlite3_stmt* insert = insert_attempt_.get();
+    const std::optional<std::string> start = date_time_text(key.year, attempt.opened);
+    bind_optional_text(insert, 1, start ? std::optional<std::string>(start->substr(0, 10))
+                                        : std::nullopt);
+    bind_optional_text(insert, 2, start ? std::optional<std::string>(start->substr(11))
+                                        : std::nullopt);
+    std::string address;
+    append_address(address, key.zone, key.net, key.node);
+    sqlite3_bind_text(insert, 3, address.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert, 4, key.zone);
+    sqlite3_bind_int(insert, 5, key.net);
+    sqlite3_bind_int(insert, 6, key.node);
+    sqlite3_bind_int(insert, 7, key.year);
+    sqlite3_bind_int(insert, 8, key.month);
+    sqlite3_bind_int(insert, 9, key.day);
+    sqlite3_bind_int(insert, 10, key.clock);
+    sqlite3_bind_int(insert, 11, key.result);
+    sqlite3_bind_int(insert, 12, key.seconds);
+    sqlite3_bind_int64(insert, 13, key.ordinal);
+    sqlite3_bind_int(insert, 14, out_of_order ? 1 : 0);
+    sqlite3_bind_int64(insert, 15, read);
+    sqlite3_bind_int64(insert, 16, log);
+    sqlite3_bind_int(insert, 17, open ? 1 : 0);
+    return connection_.run(insert, changes);
+  }
+
+  Connection& connection_;
+  Statement find_log_, insert_log_, update_log_, insert_read_, update_read_, remove_open_,
+      insert_attempt_;
+};
+
 // An existing file that is not an SQLite database is no history to add to.
 std::optional<ExportError> check_target(FileSystem& files, const std::string& database) {
   const std::optional<FileStatus> status = files.status(database.c_str());
@@ -311,6 +641,7 @@ namespace {
 std::optional<ExportError> add_to(FileSystem& files, const std::string& database,
                                   std::time_t now, const std::optional<IsoDate>& date,
                                   const std::vector<std::string>& inputs,
+                                  const std::vector<std::string>& logs,
                                   std::vector<std::string>& lines) {
   Connection connection(database);
   if (auto error = connection.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return error;
@@ -332,6 +663,13 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
     }
     added_lines.push_back(std::move(line));
   }
+  LogAdder log_adder(connection);
+  if (!logs.empty()) {
+    if (auto error = log_adder.prepare()) return error;
+  }
+  for (const std::string& log : logs) {
+    if (auto error = log_adder.add_log(files, log, now, added, added_lines)) return error;
+  }
   if (auto error = connection.execute("COMMIT")) return error;
   lines = std::move(added_lines);
   return std::nullopt;
@@ -342,10 +680,11 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
                                           std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,
+                                          const std::vector<std::string>& logs,
                                           std::vector<std::string>& lines) {
   if (auto error = check_target(files, database)) return error;
   const bool missing = !files.status(database.c_str());
-  std::optional<ExportError> error = add_to(files, database, now, date, inputs, lines);
+  std::optional<ExportError> error = add_to(files, database, now, date, inputs, logs, lines);
   // A history made by a call that failed goes again: nothing changed.
   if (error && missing) std::remove(database.c_str());
   return error;
@@ -370,15 +709,32 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
   // One read transaction: the rows of one moment, whatever another process adds.
   if (auto error = connection.execute("BEGIN")) return error;
   if (auto error = connection.check_schema(false)) return error;
-  if (auto error = connection.prepare(
-          "SELECT attempts.record, attempts.date, files.name FROM attempts "
-          "JOIN files ON files.id = attempts.file "
-          "WHERE (?1 IS NULL OR attempts.date >= ?1) AND (?2 IS NULL OR attempts.date <= ?2) "
-          "ORDER BY attempts.date IS NULL, attempts.date, attempts.file, attempts.zone, "
-          "attempts.net, attempts.node, attempts.result, attempts.record",
-          query_->rows)) {
-    return error;
+  std::int64_t log_attempts = 0;
+  if (connection.version() >= 2) {
+    if (auto error = connection.number("SELECT EXISTS (SELECT 1 FROM log_attempts)", log_attempts)) {
+      return error;
+    }
   }
+  holds_log_attempts_ = log_attempts != 0;
+  // The records of pav.dat files, then in the same order of dates the
+  // attempts of logs, each by its read, node, outcome and time.
+  constexpr char kRecords[] =
+      "SELECT attempts.date IS NULL AS undated, attempts.date AS date, 0 AS kind, "
+      "attempts.file AS source, attempts.zone AS zone, attempts.net AS net, "
+      "attempts.node AS node, attempts.result AS result, attempts.record AS record, "
+      "NULL AS time, files.name AS name, NULL AS month, NULL AS day, NULL AS clock, "
+      "NULL AS seconds FROM attempts "
+      "JOIN files ON files.id = attempts.file "
+      "WHERE (?1 IS NULL OR attempts.date >= ?1) AND (?2 IS NULL OR attempts.date <= ?2) ";
+  constexpr char kLogAttempts[] =
+      "UNION ALL SELECT l.date IS NULL, l.date, 1, l.read, l.zone, l.net, l.node, l.result, "
+      "NULL, l.time, logs.name, l.month, l.day, l.clock, l.seconds FROM log_attempts l "
+      "JOIN logs ON logs.id = l.log "
+      "WHERE (?1 IS NULL OR l.date >= ?1) AND (?2 IS NULL OR l.date <= ?2) ";
+  constexpr char kOrder[] =
+      "ORDER BY undated, date, kind, source, zone, net, node, result, record, time, clock";
+  const std::string sql = std::string(kRecords) + (holds_log_attempts_ ? kLogAttempts : "") + kOrder;
+  if (auto error = connection.prepare(sql.c_str(), query_->rows)) return error;
   const std::string from_text = from ? iso_text(*from) : "", to_text = to ? iso_text(*to) : "";
   if (from) sqlite3_bind_text(query_->rows.get(), 1, from_text.c_str(), -1, SQLITE_TRANSIENT);
   if (to) sqlite3_bind_text(query_->rows.get(), 2, to_text.c_str(), -1, SQLITE_TRANSIENT);
@@ -393,17 +749,49 @@ DatStep HistoryReader::next(HistoryRow& row) {
     error_ = sqlite_fault(query_->connection.get(), name_, code);
     return DatStep::kFault;
   }
-  const void* blob = sqlite3_column_blob(rows, 0);
-  if (sqlite3_column_bytes(rows, 0) != kCallRecordSize || blob == nullptr) {
-    error_ = fault(name_, "the database is damaged (a record is not 30 bytes)");
-    return DatStep::kFault;
-  }
-  std::uint8_t bytes[kCallRecordSize];
-  std::memcpy(bytes, blob, kCallRecordSize);
-  row.record = decode_call_record(bytes);
-  if (const std::string bad = record_fault(row.record); !bad.empty()) {
-    error_ = fault(name_, "the database is damaged (a record's " + bad + ")");
-    return DatStep::kFault;
+  row.start.reset();
+  if (sqlite3_column_int(rows, 2) == 1) {
+    // An attempt of a log: a record of one attempt, as pav's table would
+    // hold it with its count, for Connect the connect time as its clock.
+    const int month = sqlite3_column_int(rows, 11), day = sqlite3_column_int(rows, 12);
+    const std::int64_t clock = sqlite3_column_int64(rows, 13);
+    const std::int64_t seconds = sqlite3_column_int64(rows, 14);
+    const int result = sqlite3_column_int(rows, 7);
+    if (month < 0 || month > 12 || day < 0 || day > 255 || clock < 0 || clock >= 65536 * 3600 ||
+        result < 0 || result >= kResultTypeCount || seconds < 0 || seconds > 2 * 86400) {
+      error_ = fault(name_, "the database is damaged (an attempt of a log is out of range)");
+      return DatStep::kFault;
+    }
+    CallRecord& record = row.record;
+    record.zone = static_cast<std::int16_t>(sqlite3_column_int(rows, 4));
+    record.net = static_cast<std::int16_t>(sqlite3_column_int(rows, 5));
+    record.node = static_cast<std::int16_t>(sqlite3_column_int(rows, 6));
+    record.start = Stamp{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                         static_cast<std::uint16_t>(clock / 3600),
+                         static_cast<std::uint16_t>(clock / 60 % 60),
+                         static_cast<std::uint16_t>(clock % 60)};
+    const std::int64_t end = (clock + seconds) % 86400;
+    record.end = Stamp{record.start.month, record.start.day, static_cast<std::uint16_t>(end / 3600),
+                       static_cast<std::uint16_t>(end / 60 % 60),
+                       static_cast<std::uint16_t>(end % 60)};
+    record.duration = static_cast<std::int32_t>(seconds);
+    record.count = 1;
+    record.result = static_cast<ResultType>(result);
+    const char* time = reinterpret_cast<const char*>(sqlite3_column_text(rows, 9));
+    row.start = time ? time : "";
+  } else {
+    const void* blob = sqlite3_column_blob(rows, 8);
+    if (sqlite3_column_bytes(rows, 8) != kCallRecordSize || blob == nullptr) {
+      error_ = fault(name_, "the database is damaged (a record is not 30 bytes)");
+      return DatStep::kFault;
+    }
+    std::uint8_t bytes[kCallRecordSize];
+    std::memcpy(bytes, blob, kCallRecordSize);
+    row.record = decode_call_record(bytes);
+    if (const std::string bad = record_fault(row.record); !bad.empty()) {
+      error_ = fault(name_, "the database is damaged (a record's " + bad + ")");
+      return DatStep::kFault;
+    }
   }
   row.date.reset();
   if (sqlite3_column_type(rows, 1) != SQLITE_NULL) {
@@ -414,7 +802,7 @@ DatStep HistoryReader::next(HistoryRow& row) {
       return DatStep::kFault;
     }
   }
-  const char* file = reinterpret_cast<const char*>(sqlite3_column_text(rows, 2));
+  const char* file = reinterpret_cast<const char*>(sqlite3_column_text(rows, 10));
   row.file = file ? file : "";
   return DatStep::kRecord;
 }

@@ -9,6 +9,7 @@ bool history_supported() { return false; }
 std::optional<ExportError> add_to_history(FileSystem&, const std::string& database,
                                           std::time_t, const std::optional<IsoDate>&,
                                           const std::vector<std::string>&,
+                                          const std::vector<std::string>&,
                                           std::vector<std::string>&) {
   return ExportError{{}, "pav-export: " + database + ": this pav-export keeps no histories"};
 }

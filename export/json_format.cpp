@@ -77,8 +77,9 @@ std::string json_string(std::string_view text) {
 }
 
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
-                        const std::optional<std::string_view>& date, const NodeEntry* entry) {
-  const ExportRow row(record, file, date, entry);
+                        const std::optional<std::string_view>& date, const NodeEntry* entry,
+                        const std::optional<std::string_view>& start) {
+  const ExportRow row(record, file, date, entry, start);
   const char* separator = "{";
   for (const ColumnName& column : kRowColumns) {
     const RowField& field = row[column.column];

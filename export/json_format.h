@@ -14,9 +14,10 @@
 // record holds them; file, a JSON string (json_string), is the record's
 // file, after the date when there is one ("2027-01-05", or null given as
 // empty); the node's entry (nullptr when no nodelist was read) gives the
-// fields after it.
+// fields after it; start, when given, the last field (null given as empty).
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
-                        const std::optional<std::string_view>& date, const NodeEntry* entry);
+                        const std::optional<std::string_view>& date, const NodeEntry* entry,
+                        const std::optional<std::string_view>& start = std::nullopt);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

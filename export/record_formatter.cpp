@@ -28,24 +28,25 @@ RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::str
 }
 
 void RecordFormatter::begin(std::string& out) {
-  if (format_ == ExportFormat::kCsv) out += csv_header(dated_);
+  if (format_ == ExportFormat::kCsv) out += csv_header(dated_, with_start_);
   if (format_ == ExportFormat::kJson) out += '[';
 }
 
 void RecordFormatter::add_row(const CallRecord& record, std::string_view file,
-                              const std::optional<std::string_view>& date, std::string& out) {
+                              const std::optional<std::string_view>& date, std::string& out,
+                              const std::optional<std::string_view>& start) {
   const NodeEntry* entry =
       nodes_ == nullptr ? nullptr : &nodes_->find(record.zone, record.net, record.node);
   switch (format_) {
     case ExportFormat::kCsv:
-      append_csv_row(out, record, file, date, entry);
+      append_csv_row(out, record, file, date, entry, start);
       break;
     case ExportFormat::kJson:
       out += records_ == 0 ? "\n  " : ",\n  ";
-      append_json_object(out, record, file, date, entry);
+      append_json_object(out, record, file, date, entry, start);
       break;
     case ExportFormat::kJsonLines:
-      append_json_object(out, record, file, date, entry);
+      append_json_object(out, record, file, date, entry, start);
       out += '\n';
       break;
     case ExportFormat::kHtml:
@@ -63,14 +64,17 @@ void RecordFormatter::add(const CallRecord& record, std::size_t input, std::stri
 }
 
 void RecordFormatter::add_dated(const CallRecord& record, const std::optional<IsoDate>& date,
-                                const std::string& file, std::string& out) {
+                                const std::string& file, std::string& out,
+                                const std::optional<std::string>& start) {
   if (format_ == ExportFormat::kHtml) {
     sums_.add_dated(record, date ? day_key_of(*date) : kNoDay);
     ++records_;
     return;
   }
   const std::string date_text = date ? iso_text(*date) : std::string();
-  add_row(record, file_field(format_, file), date_text, out);
+  std::optional<std::string_view> start_field;
+  if (with_start_) start_field = start ? std::string_view(*start) : std::string_view();
+  add_row(record, file_field(format_, file), date_text, out, start_field);
 }
 
 void RecordFormatter::finish(std::string& out) {

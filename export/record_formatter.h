@@ -33,19 +33,26 @@ class RecordFormatter {
   // the page).
   void add(const CallRecord& record, std::size_t input, std::string& out);
   // Appends the text of one record of a history: its date (nothing when
-  // unknown) and the file it was added from.
+  // unknown), the file or log it was added from, and for an attempt read
+  // from a log the time of day it began.
   void add_dated(const CallRecord& record, const std::optional<IsoDate>& date,
-                 const std::string& file, std::string& out);
+                 const std::string& file, std::string& out,
+                 const std::optional<std::string>& start = std::nullopt);
+  // The rows gain the column start (before begin): the histories hold a
+  // log's attempts.
+  void add_start_column() { with_start_ = true; }
   // Appends what comes after the last record: for the page, all of it.
   void finish(std::string& out);
 
  private:
   // Appends the row of the record in CSV, JSON or JSON Lines.
   void add_row(const CallRecord& record, std::string_view file,
-               const std::optional<std::string_view>& date, std::string& out);
+               const std::optional<std::string_view>& date, std::string& out,
+               const std::optional<std::string_view>& start = std::nullopt);
 
   ExportFormat format_;
   bool dated_;
+  bool with_start_ = false;
   std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
   const NodeDirectory* nodes_;

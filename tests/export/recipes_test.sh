@@ -4,7 +4,8 @@
 # second without outbound attempts, then the month's page, which must count
 # each attempt of the first day once; and the month added to a history
 # twice, whose query must give the Connect share per node and month (with
-# the year) that the CSV gives.
+# the year) that the CSV gives; and the cron line that reads the log into
+# the history, run twice, silent, holding the attempts pav finds once.
 # Usage: recipes_test.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(realpath "$1") source_dir=$(realpath "$2")
@@ -87,3 +88,25 @@ got = sorted(open(sys.argv[2]).read().split())
 assert got == expected, (got, expected)
 print("SQLite's Connect share per node and month agrees with the CSV: %d rows" % len(got))
 PY
+
+# The cron line that reads the log into a history: run as written (its
+# schedule and folder aside) twice, saying nothing; the history holds the
+# attempts pav finds in the log, once.
+cron=$(recipe 'pav-export --quiet --into=history.db --log=')
+cron=${cron#* \* \* \* }
+cron=${cron#cd /srv/reports && }
+cron=${cron//\/var\/log\/binkley.log/$log}
+echo "cron:    $cron"
+cp "$source_dir/examples/sample.log" "$log"
+touch -d '2026-03-06 06:00' "$log"
+for _ in 1 2; do
+  (cd "$work" && bash -c "$cron") >"$work/cron.out" 2>&1 || fail "the cron line failed: $(cat "$work/cron.out")"
+  [[ ! -s $work/cron.out ]] || fail "the cron line printed: $(cat "$work/cron.out")"
+done
+(cd "$work" && mkdir -p pavrun && cd pavrun && pav -l "$log" >/dev/null) || fail "pav failed on the sample log"
+expected=$(pav-export "$work/pavrun/pav.dat" | tail -n +2 | tr -d '\r' |
+  awk -F, '{ n[$1 "|" $8] += $9 } END { for (k in n) print k "|" n[k] }' | sort)
+got=$(sqlite3 "$work/history.db" "SELECT address, result, count(*) FROM log_attempts GROUP BY address, result" | sort)
+[[ $got == "$expected" ]] || fail "the history read from the log holds $got, pav finds $expected"
+[[ $(sqlite3 "$work/history.db" "SELECT min(date), max(date), count(*) FROM log_attempts") == "2026-03-05|2026-03-06|11" ]] ||
+  fail "the log's attempts are dated $(sqlite3 "$work/history.db" "SELECT min(date), max(date), count(*) FROM log_attempts")"

@@ -84,16 +84,23 @@ add newyear.db --log=later.log
 grep -q ': 29 of 29 attempts of later.log new;' add.err || fail "a year on: $(cat add.err)"
 
 # Not rotated: the same log grows over three nights; each night's add reads
-# on from where the last one ended, and a last piece without its line feed
-# waits for it.
+# on from where the last one ended. A read that ends in an attempt (its
+# last lines not yet written) takes it again whole the next time, and a
+# last piece without its line feed waits for it.
 { begin_line "05 Mar 21:00:00"; night 2027-03-05 4; } >binkley.log
 touch -d '2027-03-06 06:00' binkley.log
 add grow.db --log=binkley.log
-night 2027-03-06 5 >>binkley.log
+night 2027-03-06 5 >night2.log
+head -n -1 night2.log >>binkley.log
+touch -d '2027-03-06 23:00' binkley.log
+add grow.db --log=binkley.log
+grep -q ': 5 of 5 attempts of binkley.log new;' add.err || fail "the second night: $(cat add.err)"
+{ echo "  06 Mar 22:28:30 BINK Hanging up"; tail -1 night2.log; } >>binkley.log
 printf '# 07 Mar 08:00:00 BINK Processing node 1:250/10 -- Som' >>binkley.log
 touch -d '2027-03-07 06:00' binkley.log
 add grow.db --log=binkley.log
-grep -q ': 5 of 5 attempts of binkley.log new;' add.err || fail "the second night: $(cat add.err)"
+grep -q ': 0 of 1 attempts of binkley.log new; 1 already there' add.err ||
+  fail "the attempt that went on: $(cat add.err)"
 printf 'e BBS\n' >>binkley.log
 night 2027-03-07 3 >>binkley.log
 touch -d '2027-03-08 06:00' binkley.log
@@ -102,7 +109,7 @@ grep -q ': 4 of 4 attempts of binkley.log new;' add.err || fail "the third night
 [[ $(q grow.db "SELECT group_concat(n, ' ') FROM (SELECT date || '=' || count(*) AS n FROM log_attempts GROUP BY date ORDER BY date)") == \
    "2027-03-05=4 2027-03-06=5 2027-03-07=4" ]] ||
   fail "the nights of the growing log: $(q grow.db 'SELECT date, count(*) FROM log_attempts GROUP BY date')"
-[[ $(q grow.db "SELECT group_concat(from_byte < to_byte, '') FROM reads") == 111 &&
+[[ $(q grow.db "SELECT group_concat(from_byte < to_byte, '') FROM reads") == 1111 &&
    $(q grow.db "SELECT count(*) FROM reads r JOIN reads s ON s.id = r.id + 1 WHERE s.from_byte != r.to_byte") == 0 ]] ||
   fail "the reads do not follow each other: $(q grow.db 'SELECT from_byte, to_byte FROM reads')"
 [[ $(history_counts grow.db) == "$(pav_counts "$work/binkley.log")" ]] ||

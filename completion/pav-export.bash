@@ -38,7 +38,7 @@ _pav_export() {
     -f | --format)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'csv json jsonl html' -- "$cur")
       return ;;
-    -o | --output | --nodelist)
+    -o | --output | --nodelist | --log)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -f -- "$cur")
       compopt -o filenames 2>/dev/null || true
       return ;;
@@ -49,7 +49,7 @@ _pav_export() {
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --into --date --from --to --nodelist -h --help -V --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W '-f --format -o --output --into --date --log -q --quiet --from --to --nodelist -h --help -V --version' -- "$cur")
     [[ $cur != - ]] || COMPREPLY+=(-)
     return
   fi

@@ -54,7 +54,9 @@ check _pav ''                      pav --help ''
 check _pav_export '--format|--from'            pav-export --f
 check _pav_export '--format'                   pav-export --fo
 check _pav_export '--into'                     pav-export --i
-check _pav_export '-|--date|--format|--from|--help|--into|--nodelist|--output|--to|--version|-V|-f|-h|-o' pav-export -
+check _pav_export '-|--date|--format|--from|--help|--into|--log|--nodelist|--output|--quiet|--to|--version|-V|-f|-h|-o|-q' pav-export -
+check _pav_export '--log'                      pav-export --l
+check _pav_export 'notes.txt'                  pav-export --log n
 check _pav_export '--nodelist'                 pav-export --n
 check _pav_export '--nodelist=notes.txt'       pav-export --nodelist=n
 check _pav_export 'notes.txt'                  pav-export --nodelist n

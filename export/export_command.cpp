@@ -213,6 +213,8 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
     HistoryReader reader;
     if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
     if (reader.holds_log_attempts()) formatter.add_start_column();
+    for (const auto& [first, last] : reader.log_reads()) formatter.cover_log_days(first, last);
+    formatter.add_out_of_order(reader.out_of_order());
   }
   std::string text;
   formatter.begin(text);

@@ -3,10 +3,12 @@
 // A build without SQLite has none (history_supported() is false).
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calls/call_record.h"
@@ -60,6 +62,10 @@ class HistoryReader {
   DatStep next(HistoryRow& row);
   // After open: the history holds attempts read from a log.
   bool holds_log_attempts() const { return holds_log_attempts_; }
+  // After open: the days from the first line to the last of each read of a
+  // log, and the attempts in the span dated out of their log's order.
+  const std::vector<std::pair<IsoDate, IsoDate>>& log_reads() const { return log_reads_; }
+  std::int64_t out_of_order() const { return out_of_order_; }
   const ExportError& error() const { return error_; }
 
  private:
@@ -68,4 +74,6 @@ class HistoryReader {
   std::string name_;
   ExportError error_;
   bool holds_log_attempts_ = false;
+  std::vector<std::pair<IsoDate, IsoDate>> log_reads_;
+  std::int64_t out_of_order_ = 0;
 };

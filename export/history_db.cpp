@@ -690,6 +690,50 @@ std::optional<ExportError> add_to_history(FileSystem& files, const std::string& 
   return error;
 }
 
+namespace {
+
+// The days of the reads of logs, and the attempts in the span dated out of
+// their log's order.
+std::optional<ExportError> read_log_reads(Connection& connection, const std::optional<IsoDate>& from,
+                                          const std::optional<IsoDate>& to,
+                                          std::vector<std::pair<IsoDate, IsoDate>>& log_reads_,
+                                          std::int64_t& out_of_order_) {
+  const std::string& name_ = connection.name();
+  Statement reads;
+  if (auto error = connection.prepare(
+          "SELECT substr(first_line, 1, 10), substr(last_line, 1, 10) FROM reads "
+          "WHERE first_line IS NOT NULL AND last_line IS NOT NULL ORDER BY id",
+          reads)) {
+    return error;
+  }
+  int code = SQLITE_ROW;
+  while ((code = sqlite3_step(reads.get())) == SQLITE_ROW) {
+    const auto date = [&](int column) {
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(reads.get(), column));
+      return parse_iso_date(text ? text : "");
+    };
+    const std::optional<IsoDate> first = date(0), last = date(1);
+    if (first && last) log_reads_.emplace_back(*first, *last);
+  }
+  if (code != SQLITE_DONE) return sqlite_fault(connection.get(), name_, code);
+  Statement count;
+  if (auto error = connection.prepare(
+          "SELECT count(*) FROM log_attempts WHERE out_of_order = 1 "
+          "AND (?1 IS NULL OR date >= ?1) AND (?2 IS NULL OR date <= ?2)",
+          count)) {
+    return error;
+  }
+  const std::string from_text = from ? iso_text(*from) : "", to_text = to ? iso_text(*to) : "";
+  if (from) sqlite3_bind_text(count.get(), 1, from_text.c_str(), -1, SQLITE_TRANSIENT);
+  if (to) sqlite3_bind_text(count.get(), 2, to_text.c_str(), -1, SQLITE_TRANSIENT);
+  code = sqlite3_step(count.get());
+  if (code != SQLITE_ROW) return sqlite_fault(connection.get(), name_, code);
+  out_of_order_ = sqlite3_column_int64(count.get(), 0);
+  return std::nullopt;
+}
+
+}  // namespace
+
 struct HistoryReader::Query {
   explicit Query(const std::string& name) : connection(name) {}
   Connection connection;
@@ -716,6 +760,9 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
     }
   }
   holds_log_attempts_ = log_attempts != 0;
+  if (connection.version() >= 2) {
+    if (auto error = read_log_reads(connection, from, to, log_reads_, out_of_order_)) return error;
+  }
   // The records of pav.dat files, then in the same order of dates the
   // attempts of logs, each by its read, node, outcome and time.
   constexpr char kRecords[] =
@@ -740,6 +787,7 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
   if (to) sqlite3_bind_text(query_->rows.get(), 2, to_text.c_str(), -1, SQLITE_TRANSIENT);
   return std::nullopt;
 }
+
 
 DatStep HistoryReader::next(HistoryRow& row) {
   sqlite3_stmt* rows = query_->rows.get();

@@ -97,13 +97,24 @@ std::string dates_covered(const DateSpan& span) {
   return span.unknown_dates == 0 ? known : known + " and " + unknown_text;
 }
 
-// What the heading adds about the days: those without attempts, and the
-// dates that fit no order of the files.
+// What the heading adds about the days: those without attempts (of a
+// history of logs, the quiet ones and those without a log told apart), the
+// attempts dated out of their log's order, and the dates that fit no order
+// of the files.
 std::string days_note(const DateSpan& span) {
   std::string text;
   if (!span.days.empty()) {
     text += " &middot; <span id=\"empty-days\">" + counted(span.empty_days, "day") +
             " without attempts</span>";
+    if (span.logs_read && span.empty_days > 0) {
+      text += " (<span id=\"quiet-days\">" + grouped(span.quiet_days) +
+              " quiet</span>, <span id=\"no-log-days\">" + grouped(span.no_log_days) +
+              " without a log</span>)";
+    }
+  }
+  if (span.out_of_order > 0) {
+    text += " &middot; <span id=\"out-of-order\">" + counted(span.out_of_order, "attempt") +
+            " dated out of the log's order</span>";
   }
   if (span.unplaced > 0) {
     text += " &middot; <span id=\"unplaced\">" + counted(span.unplaced, "date") +

@@ -41,6 +41,12 @@ class RecordFormatter {
   // The rows gain the column start (before begin): the histories hold a
   // log's attempts.
   void add_start_column() { with_start_ = true; }
+  // For the page: a log's read covered the days from first to last, and
+  // so many attempts were dated out of their log's order.
+  void cover_log_days(const IsoDate& first, const IsoDate& last) {
+    sums_.cover_days(day_key_of(first), day_key_of(last));
+  }
+  void add_out_of_order(std::int64_t attempts) { sums_.add_out_of_order(attempts); }
   // Appends what comes after the last record: for the page, all of it.
   void finish(std::string& out);
 

@@ -172,8 +172,32 @@ NodeRow PageSums::row_of(std::size_t place, bool with_address) const {
   return row;
 }
 
+void PageSums::cover_days(DayKey first, DayKey last) {
+  logs_read_ = true;
+  if (last < first) return;
+  DayKey& end = covered_[first];
+  if (end < last) end = last;
+}
+
 DateSpan PageSums::span() const {
   DateSpan span;
+  span.logs_read = logs_read_;
+  span.out_of_order = out_of_order_;
+  // The days the reads covered, as ranges apart from each other, in order.
+  std::vector<std::pair<DayKey, DayKey>> ranges;
+  for (const auto& [first, last] : covered_) {
+    if (!ranges.empty() && first <= ranges.back().second + 1) {
+      if (ranges.back().second < last) ranges.back().second = last;
+    } else {
+      ranges.emplace_back(first, last);
+    }
+  }
+  const auto covered = [&ranges](DayKey key) {
+    const auto after = std::upper_bound(
+        ranges.begin(), ranges.end(), key,
+        [](DayKey day, const std::pair<DayKey, DayKey>& range) { return day < range.first; });
+    return after != ranges.begin() && key <= (after - 1)->second;
+  };
   span.calendar_years = calendar_years_;
   span.unknown = unknown_;
   span.unknown_dates = std::count(unknown_seen_.begin(), unknown_seen_.end(), true);
@@ -188,7 +212,10 @@ DateSpan PageSums::span() const {
     if (day_of(key) == kLeapDay && !leap(year_of(key))) continue;
     SpanDay day{key, {}};
     if (next != days_.end() && next->first == key) day.totals = (next++)->second;
-    if (day.totals.attempts() == 0) ++span.empty_days;
+    if (day.totals.attempts() == 0) {
+      ++span.empty_days;
+      if (logs_read_) ++(covered(key) ? span.quiet_days : span.no_log_days);
+    }
     span.days.push_back(day);
   }
   return span;

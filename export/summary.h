@@ -42,6 +42,13 @@ struct DateSpan {
   OutcomeTotals unknown;        // of the dates of no known month or day
   std::int64_t unknown_dates = 0;  // how many such dates (month and day) there are
   std::int64_t empty_days = 0;
+  // Of a history that holds logs' reads: the empty days that a read covered
+  // (quiet days) and those no read covered (no log), which add up to
+  // empty_days; and the attempts dated out of their log's order.
+  bool logs_read = false;
+  std::int64_t quiet_days = 0;
+  std::int64_t no_log_days = 0;
+  std::int64_t out_of_order = 0;
   std::int64_t unplaced = 0;  // dates of later files that fit no order
   // True when the days are of more than one calendar year.
   bool crosses_year() const;
@@ -81,6 +88,11 @@ class PageSums {
   void end_file();
   // Adds a checked record of a history, of the day (kNoDay for an unknown date).
   void add_dated(const CallRecord& record, DayKey day);
+  // A read of a log covered the days from first to last: an empty day among
+  // them was quiet, not without a log.
+  void cover_days(DayKey first, DayKey last);
+  // Attempts of logs dated out of their log's order.
+  void add_out_of_order(std::int64_t attempts) { out_of_order_ += attempts; }
 
   const OutcomeTotals& totals() const { return totals_; }
   // Every day from the first date to the last, and the unknown dates.
@@ -116,6 +128,9 @@ class PageSums {
   std::vector<std::pair<std::uint32_t, int>> file_nodes_;  // (node place, calendar day)
   FileDates placement_;
   std::map<DayKey, OutcomeTotals> days_;  // placed
+  std::map<DayKey, DayKey> covered_;      // first day to last, of the logs' reads
+  bool logs_read_ = false;
+  std::int64_t out_of_order_ = 0;
   OutcomeTotals unknown_;
   std::vector<bool> unknown_seen_;  // by month * 256 + day
   std::deque<NodeSums> nodes_;        // in the order first read

@@ -6,8 +6,9 @@
 # each night once; a log rotated (LOG to LOG.1, then gzip'd) and a copy add
 # nothing read before; a clock set back is told; a quiet night is no
 # failure; a history of the version before is upgraded in place and one of
-# a later version refused; and the history's log attempts are read back
-# with their dates and times of day. Every file time is set by touch -d.
+# a later version refused; the history's log attempts are read back with
+# their dates and times of day, and the page tells quiet days from days
+# without a log. Every file time is set by touch -d.
 # Usage: history_log_test.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(realpath "$1")
@@ -222,4 +223,16 @@ assert sorted(r["start"] for r in rows) == ["00:06:00", "00:13:00", "22:00:00", 
 PY
 "$export" -o old.html old.db
 grep -q '<span id="attempts">30 attempts</span>' old.html || fail "the page: $(grep -o '<span id="attempts">[^<]*' old.html)"
+# The page of a history of logs tells the quiet days (a read covered them)
+# from the days without a log, and the attempts dated out of order.
+{ begin_line "01 Mar 21:00:00"; night 2027-03-01 2; echo "+ 03 Mar 08:00:00 BINK end, version 2.60"; } >march1.log
+{ begin_line "06 Mar 21:00:00"; night 2027-03-06 1; } >march6.log
+touch -d '2027-03-07 06:00' march1.log march6.log
+add days.db --log=march1.log --log=march6.log
+"$export" -o days.html days.db
+grep -q '<span id="empty-days">4 days without attempts</span> (<span id="quiet-days">2 quiet</span>, <span id="no-log-days">2 without a log</span>)' days.html ||
+  fail "the page's days: $(grep -o '<span id="empty-days">.\{0,160\}' days.html)"
+"$export" -o clock.html clock.db
+grep -q '<span id="out-of-order">3 attempts dated out of the log'"'"'s order</span>' clock.html ||
+  fail "the page's attempts out of order: $(grep -o 'id="out-of-order">[^<]*' clock.html)"
 echo "the history of logs: pav's attempts, each once, over New Year, growing, rotated, set back"

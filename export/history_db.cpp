@@ -409,6 +409,11 @@ class LogAdder {
         {"SELECT id, device, inode, read_to, checksum, last_line, state, open_year FROM logs "
          "WHERE name = ?",
          &find_log_},
+        {"SELECT id, device, inode, read_to, checksum, last_line, state, open_year FROM logs "
+         "WHERE device = ? AND inode = ? AND name != ? AND state IS NOT NULL "
+         "ORDER BY id DESC LIMIT 1",
+         &find_moved_},
+        {"UPDATE log_attempts SET open = 0 WHERE log = ? AND open = 1", &settle_open_},
         {"INSERT INTO logs (name) VALUES (?)", &insert_log_},
         {"UPDATE logs SET device = ?, inode = ?, read_to = ?, checksum = ?, last_line = ?, "
          "state = ?, open_year = ? WHERE id = ?",
@@ -446,11 +451,34 @@ class LogAdder {
       status = FileStatus{};
     }
     KnownLog known;
-    if (auto error = find_log(name, known)) return error;
+    sqlite3_bind_text(find_log_.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (auto error = find_log(find_log_.get(), known)) return error;
     LogReadPlan plan;
-    const std::optional<LogMark> before =
-        known.state ? std::optional<LogMark>(known.mark) : std::nullopt;
-    if (auto error = plan_log_read(files, name, *status, before, plan)) return error;
+    const auto plan_after = [&](const KnownLog& log) {
+      const std::optional<LogMark> before =
+          log.state ? std::optional<LogMark>(log.mark) : std::nullopt;
+      return plan_log_read(files, name, *status, before, plan);
+    };
+    // A log rotated under another name (binkley.log now binkley.log.1) is
+    // the file an earlier read knew by its old name: it goes on from there,
+    // under that name's row.
+    const bool same_file = known.id != 0 && known.mark.device == status->device &&
+                           known.mark.inode == status->inode;
+    if (status->regular && !same_file && name != "-") {
+      KnownLog moved;
+      sqlite3_stmt* find = find_moved_.get();
+      sqlite3_bind_int64(find, 1, static_cast<std::int64_t>(status->device));
+      sqlite3_bind_int64(find, 2, static_cast<std::int64_t>(status->inode));
+      sqlite3_bind_text(find, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+      if (auto error = find_log(find, moved)) return error;
+      if (moved.id != 0) {
+        if (auto error = plan_after(moved)) return error;
+        if (plan.goes_on) known = moved;
+      }
+    }
+    if (!plan.goes_on) {
+      if (auto error = plan_after(known)) return error;
+    }
     const ScanState resume = plan.goes_on && known.state ? *known.state : ScanState{};
     LogContents contents;
     if (auto error = read_log(files, name, plan, resume, contents)) return error;
@@ -507,11 +535,15 @@ class LogAdder {
     int changes = 0;
     if (auto error = connection_.run(read, changes)) return error;
     const std::int64_t read_id = sqlite3_last_insert_rowid(connection_.get());
-    // The attempt left open by the last read comes again, whole.
+    // The attempt left open by the last read comes again, whole; a log read
+    // from its start leaves the one of the file read before as it was.
     int reopened = 0;
     if (plan.goes_on && read_more) {
       sqlite3_bind_int64(remove_open_.get(), 1, known.id);
       if (auto error = connection_.run(remove_open_.get(), reopened)) return error;
+    } else if (!plan.goes_on) {
+      sqlite3_bind_int64(settle_open_.get(), 1, known.id);
+      if (auto error = connection_.run(settle_open_.get(), changes)) return error;
     }
     const std::vector<AttemptKey> keys = attempt_keys(contents.attempts, years);
     const bool last_open = contents.end_state.in_attempt && read_more && !plan.whole;
@@ -563,9 +595,8 @@ class LogAdder {
   }
 
  private:
-  std::optional<ExportError> find_log(const std::string& name, KnownLog& known) {
-    sqlite3_stmt* find = find_log_.get();
-    sqlite3_bind_text(find, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  // The row the bound statement finds, if any.
+  std::optional<ExportError> find_log(sqlite3_stmt* find, KnownLog& known) {
     const int code = sqlite3_step(find);
     if (code == SQLITE_ROW) {
       known.id = sqlite3_column_int64(find, 0);
@@ -617,8 +648,8 @@ class LogAdder {
   }
 
   Connection& connection_;
-  Statement find_log_, insert_log_, update_log_, insert_read_, update_read_, remove_open_,
-      insert_attempt_;
+  Statement find_log_, find_moved_, settle_open_, insert_log_, update_log_, insert_read_,
+      update_read_, remove_open_, insert_attempt_;
 };
 
 // An existing file that is not an SQLite database is no history to add to.

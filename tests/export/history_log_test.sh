@@ -119,15 +119,23 @@ grep -q ': 4 of 4 attempts of binkley.log new;' add.err || fail "the third night
 add grow.db --log=binkley.log
 grep -q ': 0 of 0 attempts of binkley.log new;' add.err || fail "a night without new lines: $(cat add.err)"
 
-# Rotated: lines came after the last read, then LOG went to LOG.1 and a new
-# LOG began; LOG.1 read whole adds just those lines, and again gzip'd nothing.
-night 2027-03-08 2 >>binkley.log
+# Rotated: a night read while its last attempt was still open, that
+# attempt's last lines written after the read, then LOG went to LOG.1 and a
+# new LOG began. LOG.1, the file read before under the old name, goes on
+# from where that read ended and takes the attempt whole; gzip'd, read whole,
+# it adds nothing.
+night 2027-03-08 2 >night8.log
+head -n -1 night8.log >>binkley.log
+touch -d '2027-03-08 23:00' binkley.log
+add grow.db --log=binkley.log
+grep -q ': 2 of 2 attempts of binkley.log new;' add.err || fail "the night before the rotation: $(cat add.err)"
+{ echo "  08 Mar 22:07:30 BINK Hanging up"; tail -1 night8.log; } >>binkley.log
 mv binkley.log binkley.log.1
 touch -d '2027-03-09 00:30' binkley.log.1
 { begin_line "09 Mar 21:00:00"; night 2027-03-09 3; } >binkley.log
 touch -d '2027-03-10 06:00' binkley.log
 add grow.db --log=binkley.log.1 --log=binkley.log
-[[ $(sed -n 1p add.err) == *": 2 of 15 attempts of binkley.log.1 new; 13 already there" &&
+[[ $(sed -n 1p add.err) == *": 0 of 1 attempts of binkley.log.1 new; 1 already there" &&
    $(sed -n 2p add.err) == *": 3 of 3 attempts of binkley.log new; 0 already there" ]] ||
   fail "the rotated log: $(cat add.err)"
 gzip -k binkley.log.1

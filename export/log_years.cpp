@@ -76,11 +76,12 @@ LogYears date_log(const std::vector<Stamp>& stamps, const YearAnchor& anchor) {
   // A stamp that went forward by more than a day, and the place before it:
   // when the next stamp comes back to that place, the jump was the stray.
   struct Jump {
-    std::size_t k;
-    std::int64_t before;
-    int before_year;
+    bool pending = false;
+    std::size_t k = 0;
+    std::int64_t before = 0;
+    int before_year = 0;
   };
-  std::optional<Jump> jump;
+  Jump jump;
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     if (!has_date(stamps[i])) continue;
     const std::int64_t in_year = place_in_year(stamps[i]);
@@ -95,20 +96,20 @@ LogYears date_log(const std::vector<Stamp>& stamps, const YearAnchor& anchor) {
     }
     int year = nearest_year(in_year, current_year, current);
     std::int64_t place = year * kPlaceYear + in_year;
-    if (place < current - kDay && jump) {
-      const int back_year = nearest_year(in_year, jump->before_year, jump->before);
+    if (place < current - kDay && jump.pending) {
+      const int back_year = nearest_year(in_year, jump.before_year, jump.before);
       const std::int64_t back = back_year * kPlaceYear + in_year;
-      if (back >= jump->before - kDay) {
-        in_order[jump->k] = false;
-        current = jump->before;
-        current_year = jump->before_year;
+      if (back >= jump.before - kDay) {
+        in_order[jump.k] = false;
+        current = jump.before;
+        current_year = jump.before_year;
         year = back_year;
         place = back;
       }
     }
     const bool back = place < current - kDay;
-    jump.reset();
-    if (!back && place > current + kDay) jump = Jump{k, current, current_year};
+    jump = Jump{};
+    if (!back && place > current + kDay) jump = Jump{true, k, current, current_year};
     relative.push_back(year);
     places.push_back(place);
     in_order.push_back(!back);

@@ -488,34 +488,18 @@ class LogAdder {
     // modification time (the run's clock for standard input), and not
     // before the last read's end when this read goes on from it.
     const bool resumed = plan.goes_on && resume.in_attempt && !contents.attempts.empty();
-    std::vector<Stamp> stamps;
-    if (contents.saw_tagged_line) stamps.push_back(contents.period.first);
-    for (std::size_t i = resumed ? 1 : 0; i < contents.attempts.size(); ++i) {
-      stamps.push_back(contents.attempts[i].opened);
-    }
-    if (contents.saw_tagged_line) stamps.push_back(contents.period.last);
     const std::time_t modified =
         name == "-" || status->modified == 0 ? now : static_cast<std::time_t>(status->modified);
-    YearAnchor anchor{local_date(modified), plan.goes_on ? known.last_line : std::nullopt};
-    const LogYears dated = date_log(stamps, anchor);
-    std::vector<int> years(contents.attempts.size(), 0);
-    std::vector<bool> out_of_order(contents.attempts.size(), false);
-    const std::size_t first_stamp = contents.saw_tagged_line ? 1 : 0;
-    std::size_t out_of_order_count = 0;
-    for (std::size_t i = 0; i < contents.attempts.size(); ++i) {
-      if (resumed && i == 0) {
-        years[i] = known.open_year;
-        continue;
-      }
-      const std::size_t at = first_stamp + i - (resumed ? 1 : 0);
-      years[i] = dated.years[at];
-      out_of_order[i] = dated.out_of_order[at];
-      if (out_of_order[i]) ++out_of_order_count;
-    }
+    const YearAnchor anchor{local_date(modified),
+                            plan.goes_on ? known.last_line : std::nullopt};
+    const DatedRead dated = date_read(contents, resumed, known.open_year, anchor);
+    const std::vector<int>& years = dated.years;
+    const std::vector<bool>& out_of_order = dated.out_of_order;
+    const std::size_t out_of_order_count = dated.out_of_order_count;
     std::optional<std::string> first_line, last_line;
     if (contents.saw_tagged_line) {
-      first_line = date_time_text(dated.years.front(), contents.period.first);
-      last_line = date_time_text(dated.years.back(), contents.period.last);
+      first_line = date_time_text(dated.first_year, contents.period.first);
+      last_line = date_time_text(dated.last_year, contents.period.last);
     }
 
     // The log's row, the read's row, then the attempts.

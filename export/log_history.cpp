@@ -145,6 +145,37 @@ std::optional<ExportError> read_log(FileSystem& files, const std::string& name,
   return std::nullopt;
 }
 
+DatedRead date_read(const LogContents& contents, bool resumed, int resumed_year,
+                    const YearAnchor& anchor) {
+  const std::vector<LogAttempt>& attempts = contents.attempts;
+  const std::size_t skipped = resumed && !attempts.empty() ? 1 : 0;
+  std::vector<Stamp> stamps;
+  stamps.reserve(attempts.size() + 2);
+  if (contents.saw_tagged_line) stamps.push_back(contents.period.first);
+  for (std::size_t i = skipped; i < attempts.size(); ++i) stamps.push_back(attempts[i].opened);
+  if (contents.saw_tagged_line) stamps.push_back(contents.period.last);
+  const LogYears dated = date_log(stamps, anchor);
+  DatedRead read;
+  read.years.assign(attempts.size(), 0);
+  read.out_of_order.assign(attempts.size(), false);
+  const std::size_t first = contents.saw_tagged_line ? 1 : 0;
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    if (i < skipped) {
+      read.years[i] = resumed_year;
+      continue;
+    }
+    const std::size_t at = first + i - skipped;
+    read.years[i] = dated.years[at];
+    read.out_of_order[i] = dated.out_of_order[at];
+    if (read.out_of_order[i]) ++read.out_of_order_count;
+  }
+  if (contents.saw_tagged_line) {
+    read.first_year = dated.years.front();
+    read.last_year = dated.years.back();
+  }
+  return read;
+}
+
 std::vector<AttemptKey> attempt_keys(const std::vector<LogAttempt>& attempts,
                                      const std::vector<int>& years) {
   using Fields = std::tuple<int, int, int, int, int, int, std::int32_t, int, std::int32_t>;

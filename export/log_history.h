@@ -14,6 +14,7 @@
 #include "common/result_type.h"
 #include "common/stamp.h"
 #include "export/export_error.h"
+#include "export/log_years.h"
 #include "platform/file_system.h"
 
 // What the history remembers of a plain log after a read.
@@ -82,6 +83,22 @@ std::optional<ExportError> read_log(FileSystem& files, const std::string& name,
 // text that is none).
 std::string scan_state_text(const ScanState& state);
 std::optional<ScanState> scan_state_of(const std::string& text);
+
+// The years of a read's attempts and of its first and last tagged lines.
+struct DatedRead {
+  std::vector<int> years;          // one per attempt
+  std::vector<bool> out_of_order;  // one per attempt
+  std::size_t out_of_order_count = 0;
+  int first_year = 0;  // of period.first and period.last, when the read saw a tagged line
+  int last_year = 0;
+};
+
+// Dates what the read found (log_years.h): its first tagged line, its
+// attempts by the lines that opened them, its last tagged line. When
+// resumed, the first attempt is the one an earlier read left open, which
+// keeps the year resumed_year that read gave it.
+DatedRead date_read(const LogContents& contents, bool resumed, int resumed_year,
+                    const YearAnchor& anchor);
 
 // An attempt's key in the history: node, start second with its year,
 // outcome, length, and the ordinal among the attempts of the same read

@@ -146,6 +146,30 @@ TEST(HistoryAttemptKeys, CountEqualAttemptsOfOneRead) {
   EXPECT_EQ(keys[0], (AttemptKey{1, 250, 10, 2027, Mar, 5, 8 * 3600 + 62, kConnect, 95, 0}));
 }
 
+// A read's attempts dated by the lines that opened them, between its first
+// and last tagged lines; one left open by the read before keeps its year.
+TEST(HistoryLogYears, DateAReadItsLinesAndTheAttemptLeftOpen) {
+  LogContents contents;
+  contents.saw_tagged_line = true;
+  contents.period = Period{at(Dec, 31, 21), at(Jan, 1, 23)};
+  contents.attempts = {attempt(10, at(Dec, 30, 23, 50), kBusy, 20),
+                       attempt(10, at(Dec, 31, 22), kBusy, 20),
+                       attempt(11, at(Mar, 3), kNoAnswer, 45),
+                       attempt(10, at(Jan, 1, 1), kBusy, 20)};
+  // Opened by a line other than the start: a Connect's clock is its connect time.
+  contents.attempts[1].start = at(Dec, 31, 0, 4);
+  const DatedRead read = date_read(contents, true, 2025, YearAnchor{{2027, Jan, 2}, {}});
+  // The stray Mar 3 lies nearer Dec 31 in the year after.
+  EXPECT_EQ(read.years, (std::vector<int>{2025, 2026, 2027, 2027}));
+  EXPECT_EQ(read.out_of_order, (std::vector<bool>{false, false, true, false}));
+  EXPECT_EQ(read.out_of_order_count, 1u);
+  EXPECT_EQ(read.first_year, 2026);
+  EXPECT_EQ(read.last_year, 2027);
+  const DatedRead whole = date_read(contents, false, 0, YearAnchor{{2027, Jan, 2}, {}});
+  EXPECT_EQ(whole.years.front(), 2026);
+  EXPECT_EQ(date_read(LogContents{}, false, 0, YearAnchor{{2027, Jan, 2}, {}}).years.size(), 0u);
+}
+
 TEST(HistoryAttemptKeys, StateOfAScanKeptAsTextComesBack) {
   ScanState state;
   state.in_attempt = true;

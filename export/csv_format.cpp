@@ -51,7 +51,10 @@ std::string csv_field(std::string_view text) {
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
                     const std::optional<std::string_view>& date, const NodeEntry* entry,
                     const std::optional<std::string_view>& start) {
-  const ExportRow row(record, file, date, entry, start);
+  append_csv_row(csv, ExportRow(record, file, date, entry, start));
+}
+
+void append_csv_row(std::string& csv, const ExportRow& row) {
   bool first = true;
   for (const ColumnName& column : kRowColumns) {
     const RowField& field = row[column.column];

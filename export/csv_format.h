@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "calls/call_record.h"
+#include "export/export_row.h"
 #include "export/nodelist.h"
 
 // The header row with its line end; with the column date when dated, and
@@ -20,6 +21,9 @@ std::string csv_header(bool dated, bool with_start = false);
 void append_csv_row(std::string& csv, const CallRecord& record, std::string_view file,
                     const std::optional<std::string_view>& date, const NodeEntry* entry,
                     const std::optional<std::string_view>& start = std::nullopt);
+
+// Appends a row made already, with its line end.
+void append_csv_row(std::string& csv, const ExportRow& row);
 
 // A field as RFC 4180 writes it: quoted, with its quotes doubled, when it
 // holds a comma, a quote, a carriage return or a line feed.

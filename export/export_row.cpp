@@ -66,6 +66,20 @@ void ExportRow::set_text(Column column, std::string_view text) {
   fields_[static_cast<std::size_t>(column)] = {RowField::Kind::kText, 0, text};
 }
 
+void ExportRow::make_day_row(std::string_view outcome) {
+  for (std::size_t i = 0; i < kColumnCount; ++i) {
+    const Column column = kRowColumns[i].column;
+    RowField& field = fields_[i];
+    if (field.kind == RowField::Kind::kLeftOut || column == Column::kMonth ||
+        column == Column::kDay || column == Column::kDate) {
+      continue;
+    }
+    field = RowField{RowField::Kind::kNothing, 0, {}};
+  }
+  set_text(Column::kOutcome, outcome);
+  set_number(Column::kCount, 0);
+}
+
 std::string row_header(bool dated, bool with_start) {
   std::string header;
   for (const ColumnName& column : kRowColumns) {

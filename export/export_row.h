@@ -114,6 +114,10 @@ class ExportRow {
     return fields_[static_cast<std::size_t>(column)];
   }
   const CallRecord& record() const { return record_; }
+  // Makes the row that of a day without attempts in a history of logs:
+  // its month, day and date, the outcome ("quiet" or "no log") and a count
+  // of 0; every other column empty.
+  void make_day_row(std::string_view outcome);
 
  private:
   void set_number(Column column, std::int64_t number);

@@ -79,7 +79,10 @@ std::string json_string(std::string_view text) {
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
                         const std::optional<std::string_view>& date, const NodeEntry* entry,
                         const std::optional<std::string_view>& start) {
-  const ExportRow row(record, file, date, entry, start);
+  append_json_object(json, ExportRow(record, file, date, entry, start));
+}
+
+void append_json_object(std::string& json, const ExportRow& row) {
   const char* separator = "{";
   for (const ColumnName& column : kRowColumns) {
     const RowField& field = row[column.column];

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "calls/call_record.h"
+#include "export/export_row.h"
 #include "export/nodelist.h"
 
 // Appends the object of one checked record on one line, without a separator
@@ -18,6 +19,9 @@
 void append_json_object(std::string& json, const CallRecord& record, std::string_view file,
                         const std::optional<std::string_view>& date, const NodeEntry* entry,
                         const std::optional<std::string_view>& start = std::nullopt);
+
+// Appends the object of a row made already.
+void append_json_object(std::string& json, const ExportRow& row);
 
 // A JSON string literal of the text, quotes included.
 std::string json_string(std::string_view text);

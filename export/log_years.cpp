@@ -61,6 +61,21 @@ std::int64_t day_number(int year, int month, int day) {
   return era * 146097 + of_era_days - 719468;
 }
 
+IsoDate date_of_day(std::int64_t day) {
+  // Civil from days, with March as the first month of the year.
+  const std::int64_t z = day + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t of_era = z - era * 146097;
+  const std::int64_t year_of_era =
+      (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+  const std::int64_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t mp = (5 * of_year + 2) / 153;
+  const std::int64_t d = of_year - (153 * mp + 2) / 5 + 1;
+  const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t y = year_of_era + era * 400 + (m <= 2 ? 1 : 0);
+  return IsoDate{static_cast<int>(y), static_cast<int>(m - 1), static_cast<int>(d)};
+}
+
 LogYears date_log(const std::vector<Stamp>& stamps, const YearAnchor& anchor) {
   LogYears result;
   result.years.assign(stamps.size(), 0);

@@ -53,3 +53,6 @@ LogYears date_log(const std::vector<Stamp>& stamps, const YearAnchor& anchor);
 // Whole days from 1970-01-01 to the date (negative before); a day past its
 // month's end runs on into the next month.
 std::int64_t day_number(int year, int month, int day);
+
+// The date of a day number.
+IsoDate date_of_day(std::int64_t day);

@@ -1,11 +1,13 @@
 // Formatting records piece by piece; see record_formatter.h.
 #include "export/record_formatter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "export/csv_format.h"
 #include "export/html_format.h"
 #include "export/json_format.h"
+#include "export/log_years.h"
 #include "export/text_append.h"
 
 namespace {
@@ -63,6 +65,42 @@ void RecordFormatter::add(const CallRecord& record, std::size_t input, std::stri
   ++records_;
 }
 
+void RecordFormatter::cover_log_days(const IsoDate& first, const IsoDate& last) {
+  sums_.cover_days(day_key_of(first), day_key_of(last));
+  logs_read_ = true;
+  log_days_.emplace_back(day_number(first.year, first.month, first.day),
+                         day_number(last.year, last.month, last.day));
+}
+
+void RecordFormatter::add_days_without_attempts(const IsoDate& date, std::string& out) {
+  const std::int64_t day = day_number(date.year, date.month, date.day);
+  if (last_day_) {
+    for (std::int64_t empty = *last_day_ + 1; empty < day; ++empty) {
+      const bool quiet = std::any_of(log_days_.begin(), log_days_.end(), [empty](const auto& read) {
+        return read.first <= empty && empty <= read.second;
+      });
+      const IsoDate empty_date = date_of_day(empty);
+      CallRecord record{};
+      record.start.month = static_cast<std::uint8_t>(empty_date.month);
+      record.start.day = static_cast<std::uint8_t>(empty_date.day);
+      const std::string date_text = iso_text(empty_date);
+      std::optional<std::string_view> start;
+      if (with_start_) start = std::string_view();
+      ExportRow row(record, {}, date_text, nullptr, start);
+      row.make_day_row(quiet ? "quiet" : "no log");
+      if (format_ == ExportFormat::kCsv) {
+        append_csv_row(out, row);
+      } else {
+        if (format_ == ExportFormat::kJson) out += records_ == 0 ? "\n  " : ",\n  ";
+        append_json_object(out, row);
+        if (format_ == ExportFormat::kJsonLines) out += '\n';
+      }
+      ++records_;
+    }
+  }
+  if (!last_day_ || day > *last_day_) last_day_ = day;
+}
+
 void RecordFormatter::add_dated(const CallRecord& record, const std::optional<IsoDate>& date,
                                 const std::string& file, std::string& out,
                                 const std::optional<std::string>& start) {
@@ -71,6 +109,7 @@ void RecordFormatter::add_dated(const CallRecord& record, const std::optional<Is
     ++records_;
     return;
   }
+  if (logs_read_ && date) add_days_without_attempts(*date, out);
   const std::string date_text = date ? iso_text(*date) : std::string();
   std::optional<std::string_view> start_field;
   if (with_start_) start_field = start ? std::string_view(*start) : std::string_view();

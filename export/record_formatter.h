@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calls/call_record.h"
@@ -43,9 +46,10 @@ class RecordFormatter {
   void add_start_column() { with_start_ = true; }
   // For the page: a log's read covered the days from first to last, and
   // so many attempts were dated out of their log's order.
-  void cover_log_days(const IsoDate& first, const IsoDate& last) {
-    sums_.cover_days(day_key_of(first), day_key_of(last));
-  }
+  // CSV and JSON then give each day without attempts between the rows'
+  // dates a row of its own, of the outcome "quiet" (a read covered it) or
+  // "no log".
+  void cover_log_days(const IsoDate& first, const IsoDate& last);
   void add_out_of_order(std::int64_t attempts) { sums_.add_out_of_order(attempts); }
   // Appends what comes after the last record: for the page, all of it.
   void finish(std::string& out);
@@ -59,6 +63,13 @@ class RecordFormatter {
   ExportFormat format_;
   bool dated_;
   bool with_start_ = false;
+  // The days the reads of logs covered, as day numbers, and the day of the
+  // last dated row.
+  std::vector<std::pair<std::int64_t, std::int64_t>> log_days_;
+  bool logs_read_ = false;
+  std::optional<std::int64_t> last_day_;
+  // Appends the rows of the days without attempts before the date.
+  void add_days_without_attempts(const IsoDate& date, std::string& out);
   std::vector<std::string> file_fields_;  // per input, as the format writes it
   std::vector<std::string> sources_;
   const NodeDirectory* nodes_;

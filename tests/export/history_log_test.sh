@@ -218,7 +218,10 @@ status=0
 "$export" old.db >old.csv
 [[ $(head -1 old.csv) == $'address,zone,net,node,month,day,outcome,result,count,seconds,time,date,file,system,location,listed,start\r' ]] ||
   fail "the CSV header: $(head -1 old.csv)"
-(($(wc -l <old.csv) == 31)) || fail "the CSV has $(wc -l <old.csv) lines"
+# The header, the log's 29 attempts, the record of pav.dat and the 62 days
+# between them (Jan 2 to Mar 4) without a log.
+(($(wc -l <old.csv) == 93)) || fail "the CSV has $(wc -l <old.csv) lines"
+[[ $(grep -c ',no log,,0,' old.csv) == 62 ]] || fail "the CSV's days without a log: $(grep -c ',no log,,0,' old.csv)"
 grep -q '^1:250/10,1,250,10,Dec,30,Busy,2,1,20,00:00:20,2026-12-30,newyear.log,,,,22:00:00'$'\r''$' old.csv ||
   fail "no row of the log's first attempt: $(grep newyear old.csv | head -2)"
 grep -q ',one.dat,,,,'$'\r''$' old.csv || fail "the record of pav.dat is gone: $(grep one.dat old.csv)"
@@ -231,8 +234,8 @@ assert sorted(r["start"] for r in rows) == ["00:06:00", "00:13:00", "22:00:00", 
 PY
 "$export" -o old.html old.db
 grep -q '<span id="attempts">30 attempts</span>' old.html || fail "the page: $(grep -o '<span id="attempts">[^<]*' old.html)"
-# The page of a history of logs tells the quiet days (a read covered them)
-# from the days without a log, and the attempts dated out of order.
+# A history of logs tells the quiet days (a read covered them) from the
+# days without a log, and the page counts the attempts dated out of order.
 { begin_line "01 Mar 21:00:00"; night 2027-03-01 2; echo "+ 03 Mar 08:00:00 BINK end, version 2.60"; } >march1.log
 { begin_line "06 Mar 21:00:00"; night 2027-03-06 1; } >march6.log
 touch -d '2027-03-07 06:00' march1.log march6.log
@@ -240,6 +243,18 @@ add days.db --log=march1.log --log=march6.log
 "$export" -o days.html days.db
 grep -q '<span id="empty-days">4 days without attempts</span> (<span id="quiet-days">2 quiet</span>, <span id="no-log-days">2 without a log</span>)' days.html ||
   fail "the page's days: $(grep -o '<span id="empty-days">.\{0,160\}' days.html)"
+# In CSV and JSON a day without attempts between the rows' dates is a row
+# of its own: quiet, or no log.
+"$export" days.db | tr -d '\r' | awk -F, '$9 == 0 { print $12 "=" $7 }' | tr '\n' ' ' >days.txt
+[[ $(cat days.txt) == "2027-03-02=quiet 2027-03-03=quiet 2027-03-04=no log 2027-03-05=no log " ]] ||
+  fail "the CSV's days without attempts: $(cat days.txt)"
+"$export" --format=json days.db | python3 -I -c '
+import json, sys
+rows = json.load(sys.stdin)
+days = [(r["date"], r["outcome"], r["address"], r["count"]) for r in rows if r["count"] == 0]
+assert days == [("2027-03-02", "quiet", None, 0), ("2027-03-03", "quiet", None, 0),
+                ("2027-03-04", "no log", None, 0), ("2027-03-05", "no log", None, 0)], days
+assert len(rows) == 7 and rows[-1]["date"] == "2027-03-06", rows' || fail "the JSON's days without attempts"
 "$export" -o clock.html clock.db
 grep -q '<span id="out-of-order">3 attempts dated out of the log'"'"'s order</span>' clock.html ||
   fail "the page's attempts out of order: $(grep -o 'id="out-of-order">[^<]*' clock.html)"

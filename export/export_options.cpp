@@ -89,11 +89,25 @@ std::optional<ExportFormat> format_of_file(std::string_view path) {
   return format_named(extension);
 }
 
+// True for the names of a descriptor already open: /dev/stdout, /dev/stderr,
+// /dev/fd/N and /proc/self/fd/N, which may lead to a file (standard output
+// sent to one) that must be written through, never replaced.
+bool names_an_open_descriptor(std::string_view name) {
+  if (name == "/dev/stdout" || name == "/dev/stderr") return true;
+  for (std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (name.size() > folder.size() && name.substr(0, folder.size()) == folder &&
+        name.find_first_not_of("0123456789", folder.size()) == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // True when the name stands for a stream rather than a file to be replaced:
-// a name under /dev/ such as /dev/stdout (which may lead to a file when
-// standard output is one), or an existing device, pipe or socket.
+// an open descriptor's name, or an existing device, pipe or socket. Any other
+// name, under /dev/ too (/dev/shm is a folder of files), is a file.
 bool names_a_stream(FileSystem& files, const std::string& name) {
-  if (name.rfind("/dev/", 0) == 0) return true;
+  if (names_an_open_descriptor(name)) return true;
   const std::optional<FileStatus> status = files.status(name.c_str());
   return status && !status->regular && !status->folder;
 }

@@ -479,4 +479,32 @@ TEST(ExportRow, EveryFormatWritesTheHeadersColumnsInOrder) {
   }
 }
 
+// A name or place from a nodelist that a spreadsheet would take for a
+// formula is text in CSV: an apostrophe in front, then quoted as ever; the
+// same names stay as they are in JSON, and other columns are not touched.
+TEST(ExportRow, NamesThatReadAsFormulasAreTextInCsv) {
+  const CallRecord record = make_call(2, 250, 1, {3, 4, 5, 6, 7}, {3, 4, 5, 16, 7}, 2);
+  const struct {
+    const char* name;
+    const char* csv;
+  } cases[] = {
+      {"=1+2", "'=1+2"},           {"+1", "'+1"},
+      {"-2", "'-2"},               {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},         {"\rReturn", "\"'\rReturn\""},
+      {"=HYPERLINK(\"x\",1)", "\"'=HYPERLINK(\"\"x\"\",1)\""},
+      {"A=1", "A=1"},              {"Plain BBS", "Plain BBS"},
+  };
+  for (const auto& c : cases) {
+    const NodeEntry entry{c.name, c.name, Listing::kNode};
+    std::string csv;
+    append_csv_row(csv, record, "pav.dat", std::nullopt, &entry);
+    const std::string tail = std::string(",") + c.csv + "," + c.csv + ",node\r\n";
+    ASSERT_GE(csv.size(), tail.size());
+    EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail) << c.name;
+    std::string json;
+    append_json_object(json, record, "\"pav.dat\"", std::nullopt, &entry);
+    EXPECT_EQ(json.find("'"), std::string::npos) << json;
+  }
+}
+
 }  // namespace

@@ -149,7 +149,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
   // A leading ':' tells a missing value apart from an unknown option.
-  OptionReader reader(argc, argv, "+:f:o:hV", kLongOptions);
+  OptionReader reader(argc, argv, ":f:o:hV", kLongOptions);
   const char* value = nullptr;
   int option_char = 0;
   while ((option_char = reader.next()) != OptionReader::kEnd) {

@@ -165,7 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-o"}, 2, "pav-export: option '-o' needs a value", ""},
         CommandLineCase{{"--format=XML"}, 2,
                         "pav-export: the format must be csv, json, jsonl or html", ""},
-        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""}));
+        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""},
+        // Options after the files, as GNU tools take them; after "--" every
+        // argument is a file.
+        CommandLineCase{{"pav.dat", "-o", "written", "--format=html"}, 0, "", "<!DOCTYPE html>"},
+        CommandLineCase{{"pav.dat", "--format=json"}, 0, "", "[\n  {"},
+        CommandLineCase{{"pav.dat", "-o"}, 2, "pav-export: option '-o' needs a value", ""},
+        CommandLineCase{{"pav.dat", "--bogus"}, 2, "pav-export: unknown option '--bogus'", ""},
+        CommandLineCase{{"--", "-o"}, 1, "pav-export: cannot open -o: No such file or directory", ""}));
 
 // Extensions name the format in any case.
 TEST(PavExportFiles, ExtensionsInAnyCase) {

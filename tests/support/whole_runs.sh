@@ -45,8 +45,9 @@ run_log_case() {
 }
 
 # run_export_formats DAT EXPORT [LAUNCHER...]: pav-export in each format on
-# DAT, in the current folder. PAV_EXPORT_PIPED=1 also writes each format to
-# standard output, for a system where that is a mode of its own.
+# DAT, in the current folder (JSON Lines with the option after the file).
+# PAV_EXPORT_PIPED=1 also writes each format to standard output, for a
+# system where that is a mode of its own.
 run_export_formats() {
   local dat=$1 export=$2
   shift 2
@@ -60,4 +61,8 @@ run_export_formats() {
       "$@" "$export" "--format=$format" "$dat" >"export-$format.piped" 2>&1 || true
     fi
   done
+  # JSON Lines with the option after the file, as GNU tools take it.
+  status=0
+  "$@" "$export" "$dat" -o export.jsonl >export-jsonl.stdout 2>export-jsonl.stderr || status=$?
+  echo "$status" >export-jsonl.status
 }

@@ -241,6 +241,10 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
           {"bytes behind its member", good + "trailing text\n"},
       };
       for (const auto& [damage, bytes] : damages) {
+        // zstd -dc keeps back what it decoded in the call that meets a
+        // changed byte, which pav gives: a zstd frame damaged in a block is
+        // held against gzip instead (DamagedZstdGivesEveryByteOfTheSound...).
+        if (format == Compression::kZstd && bytes == changed) continue;
         const fs::path file = dir.path / ("damaged.log" + format_suffix(format));
         write_file(file, bytes);
         const std::string what = std::string(format_name(format)) + ", " + log.name + ", " + damage;

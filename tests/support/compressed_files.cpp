@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/test_files.h"
+#include "support/zstd_frame_layout.h"
 
 namespace {
 
@@ -54,6 +55,21 @@ std::string compressed_by(const std::filesystem::path& folder, const std::string
   std::filesystem::remove(plain);
   std::filesystem::remove(packed);
   return compressed;
+}
+
+std::string zstd_blocks_before(const std::filesystem::path& folder, const std::string& frame,
+                               std::size_t count) {
+  if (count == 0) return "";
+  const std::filesystem::path packed = folder / ".first-blocks";
+  const std::filesystem::path plain = folder / ".first-blocks-bytes";
+  write_file(packed, zstd_frame_of_first_blocks(frame, count));
+  const std::string command = decompressor_command(Compression::kZstd) + " < '" + packed.string() +
+                              "' > '" + plain.string() + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+  std::string bytes = read_file(plain);
+  std::filesystem::remove(packed);
+  std::filesystem::remove(plain);
+  return bytes;
 }
 
 namespace {

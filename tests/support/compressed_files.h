@@ -36,7 +36,7 @@ std::string compressed_by(const std::filesystem::path& folder, const std::string
 std::string padded_member(const std::string& member, Compression format, std::size_t size);
 
 // A gzip member of the bytes whose header has every optional field: an extra
-// field, a name, a comment and the header's CRC.
+// field of 300 bytes, a name, a comment and the header's CRC.
 std::string gzip_with_every_header_field(const std::filesystem::path& folder,
                                          const std::string& bytes);
 

@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -179,12 +178,12 @@ std::string local_time_text(std::time_t time) {
 
 // The date a file's records are dated by: the one given, else the file's
 // modification time (the day of now for standard input).
-IsoDate file_date(const std::string& input, const std::optional<IsoDate>& given,
-                  std::time_t now) {
+IsoDate file_date(FileSystem& files, const std::string& input,
+                  const std::optional<IsoDate>& given, std::time_t now) {
   if (given) return *given;
   if (input != "-") {
-    if (std::optional<std::time_t> modified = modification_time(input.c_str())) {
-      return local_date(*modified);
+    if (const std::optional<FileStatus> status = files.status(input.c_str())) {
+      return local_date(static_cast<std::time_t>(status->modified));
     }
   }
   return local_date(now);
@@ -327,7 +326,7 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   std::vector<std::string> added_lines;
   for (const std::string& input : inputs) {
     std::string line;
-    if (auto error = adder.add_file(files, input, file_date(input, date, now), added, line)) {
+    if (auto error = adder.add_file(files, input, file_date(files, input, date, now), added, line)) {
       return error;
     }
     added_lines.push_back(std::move(line));
@@ -346,8 +345,10 @@ std::optional<ExportError> add_to_history(FileSystem& files, const std::string& 
   if (auto error = check_target(files, database)) return error;
   const bool missing = !files.status(database.c_str());
   std::optional<ExportError> error = add_to(files, database, now, date, inputs, lines);
-  // A history made by a call that failed goes again: nothing changed.
-  if (error && missing) std::remove(database.c_str());
+  // A history made by a call that failed goes again: nothing changed. The
+  // call's own error is the one told; a history that cannot be removed
+  // stays, empty of records.
+  if (error && missing) files.remove(database.c_str());
   return error;
 }
 

@@ -158,6 +158,10 @@ check_bad some.dat "not a pav history database (not an SQLite database)" --into=
 check_bad damaged.db "the database is damaged (database disk image is malformed)" --into=damaged.db second/2028-01-0[1-3]/pav.dat
 check_bad damaged.db "the database is damaged (database disk image is malformed)" damaged.db
 check_bad history.db "--date=2027-02-29 is no date (give YYYY-MM-DD)" --into=history.db --date=2027-02-29 some.dat
+# A history made by a call that fails is removed again.
+printf 'xy' >short.dat
+run_bad short.dat "2 bytes is not a whole number of 30-byte records" --into=new.db some.dat short.dat
+[[ ! -e new.db && ! -e new.db-journal ]] || fail "a failed add left the history it made"
 check_bad history.db "--from=2027-1-1 is no date (give YYYY-MM-DD)" --from=2027-1-1 history.db
 sum=$(sha256sum locked.db)
 (echo 'BEGIN IMMEDIATE; INSERT INTO files VALUES (9999, "x", "2027-01-01", "", 0, 0);'; sleep 4; echo 'ROLLBACK;') |

@@ -19,6 +19,7 @@
 #include "calls/data_file.h"
 #include "common/month_names.h"
 #include "export/export_row.h"
+#include "export/file_dates.h"
 #include "export/history.h"
 #include "export/text_append.h"
 #include "platform/local_time.h"
@@ -164,29 +165,11 @@ class Connection {
   Database db_;
 };
 
-IsoDate local_date(std::time_t time) {
-  const std::tm local = local_time(time);
-  return IsoDate{local.tm_year + 1900, local.tm_mon, local.tm_mday};
-}
-
 std::string local_time_text(std::time_t time) {
   const std::tm local = local_time(time);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
-}
-
-// The date a file's records are dated by: the one given, else the file's
-// modification time (the day of now for standard input).
-IsoDate file_date(FileSystem& files, const std::string& input,
-                  const std::optional<IsoDate>& given, std::time_t now) {
-  if (given) return *given;
-  if (input != "-") {
-    if (const std::optional<FileStatus> status = files.status(input.c_str())) {
-      return local_date(static_cast<std::time_t>(status->modified));
-    }
-  }
-  return local_date(now);
 }
 
 // The statements of one call that adds files.
@@ -326,10 +309,9 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   std::vector<std::string> added_lines;
   for (const std::string& input : inputs) {
     std::string line;
-    if (auto error = adder.add_file(files, input, file_date(files, input, date, now), added, line)) {
-      return error;
-    }
-    added_lines.push_back(std::move(line));
+    const FileDate dated = date_of_file(files, input, date, now);
+    if (auto error = adder.add_file(files, input, dated.date, added, line)) return error;
+    added_lines.push_back(line + " (" + dated_text(dated) + ")");
   }
   if (auto error = connection.execute("COMMIT")) return error;
   lines = std::move(added_lines);

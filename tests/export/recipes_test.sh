@@ -62,8 +62,9 @@ mapfile -t database < <(grep -E '^    (sqlite3|pav-export --into)' "$readme" | s
 for _ in 1 2; do
   (cd "$work" && bash -c "${database[0]}") 2>>"$work/into.err" || fail "failed: ${database[0]}"
 done
-grep -q 'of archive/2026-12-01/pav.dat new; 0 already there$' "$work/into.err" &&
-  grep -q ': 0 of .* already there$' "$work/into.err" || fail "the adds said: $(cat "$work/into.err")"
+grep -q 'of archive/2026-12-01/pav.dat new; 0 already there (dated 2026-12-01 by its folder)$' "$work/into.err" &&
+  grep -q ': 0 of .* already there (dated 2026-12-01 by its folder)$' "$work/into.err" ||
+  fail "the adds said: $(cat "$work/into.err")"
 (cd "$work" && bash -c "${database[1]}") >"$work/query.txt" || fail "failed: ${database[1]}"
 (cd "$work" && pav-export archive/2026-12-*/pav.dat) >"$work/month.csv"
 # A record's year is that of the latest date of its month and day on or

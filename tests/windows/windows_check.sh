@@ -356,13 +356,15 @@ fi
 history=$work/runs/native/sample/history
 [[ $(cat "$history"/*.status | sort -u) == 0 ]] ||
   { echo "FAIL: the native pav-export keeps no history: $(cat "$history"/*.stderr)"; exit 1; }
-grep -q ' 0 of .* new' "$history/into-2.stderr" && grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
+grep -q ' 0 of .* new; .* (dated 2027-01-01 by --date)$' "$history/into-2.stderr" &&
+  grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
   { echo "FAIL: the native history was added twice or its nodes not named"; exit 1; }
 
 # The pav.dat under both folders was dated by its time alike: the second
 # file's records were all there already.
 dated=$work/runs/native/sample/dated
-grep -q '^pav-export: dated.db: 0 of [1-9][0-9]* records of März/pav.dat new' "$dated/into.stderr" ||
+grep -q '^pav-export: dated.db: 0 of [1-9][0-9]* records of März/pav.dat new; .* (dated 2020-06-15 by its modification time)$' \
+     "$dated/into.stderr" ||
   { echo "FAIL: the native pav-export dated the two folders' pav.dat apart: $(cat "$dated/into.stderr")"; exit 1; }
 
 # Where the C runtime has no text of its own for a number (the POSIX numbers

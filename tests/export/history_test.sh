@@ -71,6 +71,10 @@ dated $today by today's date
 dated 2027-04-01 by --date" ]] || fail "the files were dated: $(cat sources.err)"
 [[ $(sqlite3 sources.db 'SELECT group_concat(date) FROM (SELECT date FROM files ORDER BY id)') == "2027-03-01,2027-06-15,$today,2027-04-01" ]] ||
   fail "the files table holds the dates $(sqlite3 sources.db 'SELECT date FROM files')"
+status=0
+"$export" --date=2027-01-01 -o sources.html sources.db 2>sources.err || status=$?
+((status == 2)) && [[ $(cat sources.err) == "pav-export: --date dates pav.dat files; sources.db is a history" ]] ||
+  fail "--date with a history: status $status: $(cat sources.err)"
 
 # Standard input has no file time: its records are dated by the run's own
 # clock, the one that stamps the file's line (which the tests of dates move

@@ -14,14 +14,14 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--nodelist=LIST]...\n"
-    "                  [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
+    "                  [--date=DATE] [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
     "       pav-export --into=HISTORY [--date=DATE] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
     "standard output. Rows follow the files in the order given and name their\n"
-    "file; the page sums them all. A record that repeats one of an earlier file\n"
-    "is counted once. An input that is a history (an SQLite database made by\n"
-    "--into) gives its records with their dates.\n"
+    "file; the page sums them all, each record dated by its file. A record that\n"
+    "repeats one of an earlier file is counted once. An input that is a history\n"
+    "(an SQLite database made by --into) gives its records with their dates.\n"
     "\n"
     "  -f, --format=FORMAT  csv, json, jsonl or html, in any case; by default\n"
     "                       taken from the extension of FILE (.csv, .json,\n"
@@ -30,9 +30,11 @@ constexpr char kUsage[] =
     "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
     "                       replaced only when complete\n"
     "      --into=HISTORY   add the records of the files to the history (made\n"
-    "                       when missing), each once, dated by the file's\n"
-    "                       modification time; nothing else is written\n"
-    "      --date=DATE      with --into: the files' date instead (YYYY-MM-DD)\n"
+    "                       when missing), each once, with its full date;\n"
+    "                       nothing else is written\n"
+    "      --date=DATE      the files' date (YYYY-MM-DD) for --into and the\n"
+    "                       page, instead of a folder of a file's name that is\n"
+    "                       a date (archive/2027-01-05/pav.dat) or its time\n"
     "      --from=DATE, --to=DATE\n"
     "                       read only the dates from or to DATE of a history\n"
     "      --nodelist=LIST  name each node by the network's nodelist LIST\n"
@@ -117,10 +119,9 @@ bool names_a_stream(FileSystem& files, const std::string& name) {
 std::optional<std::string> history_options_fault(const ExportOptions& options,
                                                  const std::optional<ExportFormat>& format) {
   const bool into = !options.into.empty();
-  if ((into || options.date || options.from || options.to) && !history_supported()) {
+  if ((into || options.from || options.to) && !history_supported()) {
     return "this pav-export was built without SQLite: it keeps and reads no histories";
   }
-  if (options.date && !into) return "--date dates the files added by --into";
   if (into && (options.from || options.to)) return "--from and --to read a history; --into adds to one";
   if (into && !options.nodelists.empty()) return "--into adds to a history and names no nodes: no --nodelist";
   if (into && (format || !options.output.empty())) {
@@ -184,8 +185,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         print(files, kUsage);
         if (!history_supported()) {
           print(files,
-                "This pav-export was built without SQLite: it has no --into, --date,\n"
-                "--from or --to.\n");
+                "This pav-export was built without SQLite: it has no --into, --from or\n"
+                "--to.\n");
         }
         return ends_with_status(kExitDone);
       case 'V':
@@ -217,5 +218,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
     if (!format) return usage_error("cannot tell the format of " + output + "; give --format");
   }
   parsed.options.format = format.value_or(ExportFormat::kCsv);
+  // The rows of pav.dat files have no date: only the page's records do.
+  if (parsed.options.date && parsed.options.format != ExportFormat::kHtml) {
+    return usage_error("--date dates a page or the files added by --into: rows have no date");
+  }
   return parsed;
 }

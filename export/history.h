@@ -20,10 +20,11 @@ bool history_supported();
 
 // Adds the records of the pav.dat inputs to the history database, made
 // when missing, in one transaction: on any error nothing changes. Each
-// record's year comes from date, else from its file's modification time
-// (local), else (standard input) from now, the run's clock, which also
-// stamps when the files were added. lines gets one line per input once all
-// are added: how many of its records were new.
+// record's year comes from its file's date (date_of_file: date, else the
+// file's folder or modification time, else, for standard input, now, the
+// run's clock, which also stamps when the files were added). lines gets one
+// line per input once all are added: how many of its records were new, and
+// what dated them.
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
                                           std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,

@@ -84,7 +84,7 @@ std::string span_words(const DateSpan& span) {
   const bool each_year = span.crosses_year();
   std::string text = span.text(first, each_year);
   if (last != first) text += " to " + span.text(last, each_year);
-  if (!each_year && span.calendar_years) text += ", " + std::to_string(year_of(first));
+  if (!each_year) text += ", " + std::to_string(year_of(first));
   return text;
 }
 
@@ -97,20 +97,11 @@ std::string dates_covered(const DateSpan& span) {
   return span.unknown_dates == 0 ? known : known + " and " + unknown_text;
 }
 
-// What the heading adds about the days: those without attempts, and the
-// dates that fit no order of the files.
+// What the heading adds about the days: those without attempts.
 std::string days_note(const DateSpan& span) {
-  std::string text;
-  if (!span.days.empty()) {
-    text += " &middot; <span id=\"empty-days\">" + counted(span.empty_days, "day") +
-            " without attempts</span>";
-  }
-  if (span.unplaced > 0) {
-    text += " &middot; <span id=\"unplaced\">" + counted(span.unplaced, "date") +
-            " of later files fit no order of the files; each is shown at its nearest place"
-            "</span>";
-  }
-  return text;
+  if (span.days.empty()) return {};
+  return " &middot; <span id=\"empty-days\">" + counted(span.empty_days, "day") +
+         " without attempts</span>";
 }
 
 std::string sources_text(const std::vector<std::string>& sources) {

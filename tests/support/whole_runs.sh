@@ -21,7 +21,8 @@ compressed_logs() {
 }
 
 # run_log_case FOLDER LOG PAV EXPORT [LAUNCHER...]: pav on LOG in a fresh
-# FOLDER, then pav-export in each format on the pav.dat it wrote. The words
+# FOLDER, then pav-export in each format on the pav.dat it wrote, its time
+# set to one fixed moment. The words
 # after EXPORT start each program: an emulator, or nothing for this machine's
 # build. A LOG written "|FILE" is piped in; PAV_STDIN=1 gives it on standard
 # input (-l -).
@@ -40,7 +41,9 @@ run_log_case() {
       "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?
     fi
     echo "$status" >pav.status
-    [[ ! -f pav.dat ]] || run_export_formats pav.dat "$export" "$@"
+    # The page dates pav.dat by its time: one time, whenever each build ran.
+    [[ ! -f pav.dat ]] || { touch -d '2027-06-15 12:00' pav.dat &&
+                            run_export_formats pav.dat "$export" "$@"; }
   )
 }
 

@@ -96,6 +96,9 @@ void Console::file_error(const IoError& error) {
       print("Error %d syncing the folder of %s: %s\n\n", error.error_number, error.name.c_str(),
             reason);
       break;
+    case IoOperation::kRemove:  // pav removes no file; worded for the switch to be whole
+      print("Error %d removing %s: %s\n\n", error.error_number, error.name.c_str(), reason);
+      break;
     case IoOperation::kRead:
       // The system's text is followed by a line end of its own.
       print("fgets error (%d): %s\n\n", error.error_number, reason);

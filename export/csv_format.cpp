@@ -1,6 +1,9 @@
 // CSV of pav.dat; see csv_format.h.
 #include "export/csv_format.h"
 
+#include <string>
+#include <string_view>
+
 #include "export/export_row.h"
 #include "export/text_append.h"
 
@@ -40,6 +43,27 @@ void append_csv_value(std::string& csv, const RowField& field) {
   }
 }
 
+// True for a text that a spreadsheet would take for a formula, by its
+// first character.
+bool reads_as_a_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+// Appends a name or place from a nodelist: one that a spreadsheet would
+// take for a formula gets an apostrophe in front, which spreadsheets show
+// as text and do not show.
+void append_csv_listed_text(std::string& csv, const RowField& field) {
+  if (field.kind != RowField::Kind::kText || !reads_as_a_formula(field.text)) {
+    append_csv_value(csv, field);
+    return;
+  }
+  append_csv_field(csv, "'" + std::string(field.text));
+}
+
+bool from_a_nodelist(Column column) {
+  return column == Column::kSystem || column == Column::kLocation;
+}
+
 }  // namespace
 
 std::string csv_field(std::string_view text) {
@@ -61,7 +85,11 @@ void append_csv_row(std::string& csv, const ExportRow& row) {
     if (!column.in_csv || field.kind == RowField::Kind::kLeftOut) continue;
     if (!first) csv += ',';
     first = false;
-    append_csv_value(csv, field);
+    if (from_a_nodelist(column.column)) {
+      append_csv_listed_text(csv, field);
+    } else {
+      append_csv_value(csv, field);
+    }
   }
   csv += "\r\n";
 }

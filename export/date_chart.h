@@ -20,9 +20,9 @@ struct ChartBar {
 
 // The bars of the span: one per day when it has at most 60, else one per
 // week from its first day (the last one ends with the span, and one that
-// covers fewer than 7 days says so), and one for the unknown dates. Where a
-// history's span crosses a year, the ranges name the year, and so do the
-// labels of the first bar and of the first bar of each year.
+// covers fewer than 7 days says so), and one for the unknown dates. Where
+// the span crosses a year, the ranges name the year, and so do the labels
+// of the first bar and of the first bar of each year.
 std::vector<ChartBar> chart_bars(const DateSpan& span);
 
 // The chart's SVG; colours holds one colour per outcome code.

@@ -12,6 +12,7 @@
 
 #include "export/dat_input.h"
 #include "export/export_options.h"
+#include "export/file_dates.h"
 #include "export/history.h"
 #include "export/node_names.h"
 #include "export/output_target.h"
@@ -81,12 +82,19 @@ std::size_t records_to_remember(FileSystem& files, const std::vector<std::string
   return records;
 }
 
+// The dates of the pav.dat inputs: the one given, and the run's clock,
+// which dates standard input.
+struct InputDating {
+  std::optional<IsoDate> given;
+  std::time_t now;
+};
+
 // Formats every record of every input into the target, each record that
-// repeats an earlier input left out and told of in warnings; named, when
-// nodelists were read, names the nodes.
+// repeats an earlier input left out and told of in warnings, each file dated
+// as dating says; named, when nodelists were read, names the nodes.
 std::optional<ExportError> export_records(FileSystem& files, const ExportOptions& options,
-                                          OutputTarget& target, std::vector<std::string>& warnings,
-                                          NamedNodes* named) {
+                                          const InputDating& dating, OutputTarget& target,
+                                          std::vector<std::string>& warnings, NamedNodes* named) {
   std::vector<std::string> names;
   for (const std::string& input : options.inputs) {
     names.push_back(input_display_name(input.c_str()));
@@ -104,6 +112,8 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
                         options.inputs[input].c_str())) {
       return error;
     }
+    const IsoDate file_date =
+        date_of_file(files, options.inputs[input], dating.given, dating.now).date;
     // The last input's records are only looked up: no later input can repeat them.
     const bool remember = input + 1 < options.inputs.size();
     std::vector<std::size_t> repeated(input, 0);
@@ -116,7 +126,7 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
         ++repeated[*earlier];
         continue;
       }
-      formatter.add(record, input, text);
+      formatter.add(record, input, file_date, text);
       if (text.size() >= kPieceSize) {
         if (std::optional<ExportError> error = target.write(text)) return error;
         text.clear();
@@ -137,6 +147,7 @@ std::optional<ExportError> export_records(FileSystem& files, const ExportOptions
 // gathered on the way. A failed allocation unwinds through here, so the
 // target's temporary file is removed.
 std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& options,
+                                      const InputDating& dating,
                                       std::vector<std::string>& warnings) {
   if (std::optional<ExportError> error = check_ahead(files, options.inputs)) return error;
   std::optional<NamedNodes> named;
@@ -149,7 +160,7 @@ std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& op
   }
   OutputTarget target(files);
   if (std::optional<ExportError> error = target.open(options.output)) return error;
-  return export_records(files, options, target, warnings, named ? &*named : nullptr);
+  return export_records(files, options, dating, target, warnings, named ? &*named : nullptr);
 }
 
 // Hands each row of the histories in the span, in order, to on_row; the
@@ -304,14 +315,24 @@ int run_on_options(FileSystem& files, const ExportOptions& options) {
                  history->c_str(), dat->c_str());
     return kExitBadCommandLine;
   }
+  if (history && options.date) {
+    std::fprintf(stderr, "pav-export: --date dates pav.dat files; %s is a history\n",
+                 history->c_str());
+    return kExitBadCommandLine;
+  }
   if (history) return run_on_histories(files, options);
   if (options.from || options.to) {
     std::fprintf(stderr, "pav-export: --from and --to pick the dates of a history; %s is none\n",
                  dat->c_str());
     return kExitBadCommandLine;
   }
+  // The clock is read here alone, once: it dates standard input.
+  InputDating dating{std::nullopt, std::time(nullptr)};
+  if (auto error = date_option(options.date, "--date", options.inputs.front(), dating.given)) {
+    return failed(*error);
+  }
   std::vector<std::string> warnings;
-  const std::optional<ExportError> error = export_all(files, options, warnings);
+  const std::optional<ExportError> error = export_all(files, options, dating, warnings);
   if (options.quiet) warnings.clear();
   for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!error) return kExitDone;

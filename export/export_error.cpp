@@ -13,6 +13,8 @@ const char* verb(IoOperation operation) {
       return "read";
     case IoOperation::kSyncFolder:
       return "sync the folder of";
+    case IoOperation::kRemove:
+      return "remove";
     case IoOperation::kWrite:
       break;
   }

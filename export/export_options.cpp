@@ -14,14 +14,14 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: pav-export [--format=csv|json|jsonl|html] [-o FILE] [--nodelist=LIST]...\n"
-    "                  [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
+    "                  [--date=DATE] [--from=DATE] [--to=DATE] [DATFILE|HISTORY...]\n"
     "       pav-export --into=HISTORY [--date=DATE] [--log=LOG]... [--quiet] [DATFILE...]\n"
     "Writes the records of pav.dat files (DATFILE..., default pav.dat; - reads\n"
     "standard input) as CSV, JSON, JSON Lines or a web page, to FILE or to\n"
     "standard output. Rows follow the files in the order given and name their\n"
-    "file; the page sums them all. A record that repeats one of an earlier file\n"
-    "is counted once. An input that is a history (an SQLite database made by\n"
-    "--into) gives its records with their dates.\n"
+    "file; the page sums them all, each record dated by its file. A record that\n"
+    "repeats one of an earlier file is counted once. An input that is a history\n"
+    "(an SQLite database made by --into) gives its records with their dates.\n"
     "\n"
     "  -f, --format=FORMAT  csv, json, jsonl or html, in any case; by default\n"
     "                       taken from the extension of FILE (.csv, .json,\n"
@@ -30,9 +30,11 @@ constexpr char kUsage[] =
     "  -o, --output=FILE    write to FILE (- for standard output); a file is\n"
     "                       replaced only when complete\n"
     "      --into=HISTORY   add the records of the files to the history (made\n"
-    "                       when missing), each once, dated by the file's\n"
-    "                       modification time; nothing else is written\n"
-    "      --date=DATE      with --into: the files' date instead (YYYY-MM-DD)\n"
+    "                       when missing), each once, with its full date;\n"
+    "                       nothing else is written\n"
+    "      --date=DATE      the files' date (YYYY-MM-DD) for --into and the\n"
+    "                       page, instead of a folder of a file's name that is\n"
+    "                       a date (archive/2027-01-05/pav.dat) or its time\n"
     "      --log=LOG        with --into: add the attempts of the mailer's log LOG\n"
     "                       (plain or compressed; - for standard input), read on\n"
     "                       from where its last read ended, each attempt once\n"
@@ -94,11 +96,25 @@ std::optional<ExportFormat> format_of_file(std::string_view path) {
   return format_named(extension);
 }
 
+// True for the names of a descriptor already open: /dev/stdout, /dev/stderr,
+// /dev/fd/N and /proc/self/fd/N, which may lead to a file (standard output
+// sent to one) that must be written through, never replaced.
+bool names_an_open_descriptor(std::string_view name) {
+  if (name == "/dev/stdout" || name == "/dev/stderr") return true;
+  for (std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (name.size() > folder.size() && name.substr(0, folder.size()) == folder &&
+        name.find_first_not_of("0123456789", folder.size()) == std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // True when the name stands for a stream rather than a file to be replaced:
-// a name under /dev/ such as /dev/stdout (which may lead to a file when
-// standard output is one), or an existing device, pipe or socket.
+// an open descriptor's name, or an existing device, pipe or socket. Any other
+// name, under /dev/ too (/dev/shm is a folder of files), is a file.
 bool names_a_stream(FileSystem& files, const std::string& name) {
-  if (name.rfind("/dev/", 0) == 0) return true;
+  if (names_an_open_descriptor(name)) return true;
   const std::optional<FileStatus> status = files.status(name.c_str());
   return status && !status->regular && !status->folder;
 }
@@ -108,10 +124,9 @@ bool names_a_stream(FileSystem& files, const std::string& name) {
 std::optional<std::string> history_options_fault(const ExportOptions& options,
                                                  const std::optional<ExportFormat>& format) {
   const bool into = !options.into.empty();
-  if ((into || options.date || options.from || options.to) && !history_supported()) {
+  if ((into || options.from || options.to) && !history_supported()) {
     return "this pav-export was built without SQLite: it keeps and reads no histories";
   }
-  if (options.date && !into) return "--date dates the files added by --into";
   if (!options.logs.empty() && !into) return "--log adds a log's attempts to the history of --into";
   if (into && (options.from || options.to)) return "--from and --to read a history; --into adds to one";
   if (into && !options.nodelists.empty()) return "--into adds to a history and names no nodes: no --nodelist";
@@ -142,7 +157,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
   ParsedCommandLine parsed;
   std::optional<ExportFormat> format;
   // A leading ':' tells a missing value apart from an unknown option.
-  OptionReader reader(argc, argv, "+:f:o:hVq", kLongOptions);
+  OptionReader reader(argc, argv, ":f:o:hVq", kLongOptions);
   const char* value = nullptr;
   int option_char = 0;
   while ((option_char = reader.next()) != OptionReader::kEnd) {
@@ -184,8 +199,8 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
         print(files, kUsage);
         if (!history_supported()) {
           print(files,
-                "This pav-export was built without SQLite: it has no --into, --date,\n"
-                "--from or --to.\n");
+                "This pav-export was built without SQLite: it has no --into, --from or\n"
+                "--to.\n");
         }
         return ends_with_status(kExitDone);
       case 'V':
@@ -220,5 +235,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv, FileSystem& files) {
     if (!format) return usage_error("cannot tell the format of " + output + "; give --format");
   }
   parsed.options.format = format.value_or(ExportFormat::kCsv);
+  // The rows of pav.dat files have no date: only the page's records do.
+  if (parsed.options.date && parsed.options.format != ExportFormat::kHtml) {
+    return usage_error("--date dates a page or the files added by --into: rows have no date");
+  }
   return parsed;
 }

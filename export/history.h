@@ -23,13 +23,13 @@ bool history_supported();
 // Adds the records of the pav.dat inputs, then the attempts of the logs,
 // to the history database, made when missing (and upgraded when of an
 // older version), in one transaction: on any error nothing changes. Each
-// record's year comes from date, else from its file's modification time
-// (local), else (standard input) from now, the run's clock, which also
-// stamps when the files and logs were added. A log is read on from where
-// its last read ended, its years taken from its own order (log_years.h).
-// lines gets, once all are added, one line per input and per log: how many
-// of its records or attempts were new; and one per log with attempts dated
-// out of the log's order.
+// record's year comes from its file's date (date_of_file: date, else the
+// file's folder or modification time, else, for standard input, now, the
+// run's clock, which also stamps when the files and logs were added). A log
+// is read on from where its last read ended, its years taken from its own
+// order (log_years.h). lines gets, once all are added, one line per input
+// and per log: how many of its records or attempts were new, and what dated
+// a file's; and one per log with attempts dated out of the log's order.
 std::optional<ExportError> add_to_history(FileSystem& files, const std::string& database,
                                           std::time_t now, const std::optional<IsoDate>& date,
                                           const std::vector<std::string>& inputs,

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "calls/data_file.h"
 #include "common/month_names.h"
 #include "export/export_row.h"
+#include "export/file_dates.h"
 #include "export/history.h"
 #include "export/log_history.h"
 #include "export/log_years.h"
@@ -233,29 +233,11 @@ class Connection {
   int version_ = 0;
 };
 
-IsoDate local_date(std::time_t time) {
-  const std::tm local = local_time(time);
-  return IsoDate{local.tm_year + 1900, local.tm_mon, local.tm_mday};
-}
-
 std::string local_time_text(std::time_t time) {
   const std::tm local = local_time(time);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
-}
-
-// The date a file's records are dated by: the one given, else the file's
-// modification time (the day of now for standard input).
-IsoDate file_date(const std::string& input, const std::optional<IsoDate>& given,
-                  std::time_t now) {
-  if (given) return *given;
-  if (input != "-") {
-    if (std::optional<std::time_t> modified = modification_time(input.c_str())) {
-      return local_date(*modified);
-    }
-  }
-  return local_date(now);
 }
 
 // The statements of one call that adds files.
@@ -673,10 +655,9 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   std::vector<std::string> added_lines;
   for (const std::string& input : inputs) {
     std::string line;
-    if (auto error = adder.add_file(files, input, file_date(input, date, now), added, line)) {
-      return error;
-    }
-    added_lines.push_back(std::move(line));
+    const FileDate dated = date_of_file(files, input, date, now);
+    if (auto error = adder.add_file(files, input, dated.date, added, line)) return error;
+    added_lines.push_back(line + " (" + dated_text(dated) + ")");
   }
   LogAdder log_adder(connection);
   if (!logs.empty()) {
@@ -700,8 +681,10 @@ std::optional<ExportError> add_to_history(FileSystem& files, const std::string& 
   if (auto error = check_target(files, database)) return error;
   const bool missing = !files.status(database.c_str());
   std::optional<ExportError> error = add_to(files, database, now, date, inputs, logs, lines);
-  // A history made by a call that failed goes again: nothing changed.
-  if (error && missing) std::remove(database.c_str());
+  // A history made by a call that failed goes again: nothing changed. The
+  // call's own error is the one told; a history that cannot be removed
+  // stays, empty of records.
+  if (error && missing) files.remove(database.c_str());
   return error;
 }
 

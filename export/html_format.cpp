@@ -84,7 +84,7 @@ std::string span_words(const DateSpan& span) {
   const bool each_year = span.crosses_year();
   std::string text = span.text(first, each_year);
   if (last != first) text += " to " + span.text(last, each_year);
-  if (!each_year && span.calendar_years) text += ", " + std::to_string(year_of(first));
+  if (!each_year) text += ", " + std::to_string(year_of(first));
   return text;
 }
 
@@ -98,9 +98,8 @@ std::string dates_covered(const DateSpan& span) {
 }
 
 // What the heading adds about the days: those without attempts (of a
-// history of logs, the quiet ones and those without a log told apart), the
-// attempts dated out of their log's order, and the dates that fit no order
-// of the files.
+// history of logs, the quiet ones and those without a log told apart), and
+// the attempts dated out of their log's order.
 std::string days_note(const DateSpan& span) {
   std::string text;
   if (!span.days.empty()) {
@@ -115,11 +114,6 @@ std::string days_note(const DateSpan& span) {
   if (span.out_of_order > 0) {
     text += " &middot; <span id=\"out-of-order\">" + counted(span.out_of_order, "attempt") +
             " dated out of the log's order</span>";
-  }
-  if (span.unplaced > 0) {
-    text += " &middot; <span id=\"unplaced\">" + counted(span.unplaced, "date") +
-            " of later files fit no order of the files; each is shown at its nearest place"
-            "</span>";
   }
   return text;
 }

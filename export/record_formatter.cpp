@@ -24,7 +24,7 @@ std::string file_field(ExportFormat format, const std::string& input) {
 RecordFormatter::RecordFormatter(ExportFormat format, const std::vector<std::string>& inputs,
                                  std::vector<std::string> sources, bool dated,
                                  const NodeDirectory* nodes)
-    : format_(format), dated_(dated), sources_(std::move(sources)), nodes_(nodes), sums_(dated) {
+    : format_(format), dated_(dated), sources_(std::move(sources)), nodes_(nodes) {
   if (format_ == ExportFormat::kHtml) return;
   for (const std::string& input : inputs) file_fields_.push_back(file_field(format_, input));
 }
@@ -57,11 +57,10 @@ void RecordFormatter::add_row(const CallRecord& record, std::string_view file,
   ++records_;
 }
 
-void RecordFormatter::add(const CallRecord& record, std::size_t input, std::string& out) {
+void RecordFormatter::add(const CallRecord& record, std::size_t input, const IsoDate& file_date,
+                          std::string& out) {
   if (format_ != ExportFormat::kHtml) return add_row(record, file_fields_[input], std::nullopt, out);
-  if (records_ > 0 && input != input_) sums_.end_file();
-  input_ = input;
-  sums_.add(record);
+  sums_.add(record, file_date);
   ++records_;
 }
 
@@ -118,18 +117,16 @@ void RecordFormatter::add_dated(const CallRecord& record, const std::optional<Is
 
 void RecordFormatter::finish(std::string& out) {
   if (format_ == ExportFormat::kJson) out += records_ == 0 ? "]\n" : "\n]\n";
-  if (format_ == ExportFormat::kHtml) {
-    if (!dated_) sums_.end_file();
-    out += format_html(sums_, sources_, nodes_);
-  }
+  if (format_ == ExportFormat::kHtml) out += format_html(sums_, sources_, nodes_);
 }
 
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source, const NodeDirectory* nodes) {
+                           const std::string& source, const IsoDate& file_date,
+                           const NodeDirectory* nodes) {
   RecordFormatter formatter(format, {source}, {source}, false, nodes);
   std::string text;
   formatter.begin(text);
-  for (const CallRecord& record : records) formatter.add(record, 0, text);
+  for (const CallRecord& record : records) formatter.add(record, 0, file_date, text);
   formatter.finish(text);
   return text;
 }

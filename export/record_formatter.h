@@ -32,9 +32,11 @@ class RecordFormatter {
 
   // Appends what comes before the first record.
   void begin(std::string& out);
-  // Appends the text of one record of input number input (nothing yet for
-  // the page).
-  void add(const CallRecord& record, std::size_t input, std::string& out);
+  // Appends the text of one record of input number input, a pav.dat file
+  // of the date file_date, which dates the record on the page (nothing is
+  // appended for the page yet); its row has no date.
+  void add(const CallRecord& record, std::size_t input, const IsoDate& file_date,
+           std::string& out);
   // Appends the text of one record of a history: its date (nothing when
   // unknown), the file or log it was added from, and for an attempt read
   // from a log the time of day it began.
@@ -75,9 +77,10 @@ class RecordFormatter {
   const NodeDirectory* nodes_;
   PageSums sums_;
   std::size_t records_ = 0;
-  std::size_t input_ = 0;  // of the last record added
 };
 
-// The whole text of the records in the format, all read from the file source.
+// The whole text of the records in the format, all read from the file
+// source of the date file_date.
 std::string format_records(const std::vector<CallRecord>& records, ExportFormat format,
-                           const std::string& source, const NodeDirectory* nodes = nullptr);
+                           const std::string& source, const IsoDate& file_date,
+                           const NodeDirectory* nodes = nullptr);

@@ -105,38 +105,9 @@ void PageSums::add_unknown(const CallRecord& record, std::int64_t seconds) {
   unknown_seen_[record.start.month * 256u + record.start.day] = true;
 }
 
-void PageSums::add(const CallRecord& record) {
-  std::int64_t seconds = 0;
-  const std::size_t place = add_sums(record, seconds);
-  const int day = calendar_day(record.start.month, record.start.day);
-  if (day < 0) return add_unknown(record, seconds);
-  if (file_days_.empty()) file_days_.resize(kCalendarDays);
-  if (!file_listed_[static_cast<std::size_t>(day)]) {
-    file_listed_.set(static_cast<std::size_t>(day));
-    file_day_list_.push_back(day);
-  }
-  file_days_[static_cast<std::size_t>(day)].add(record, seconds);
-  // Records come node by node: a node's day is noted once in a row.
-  const std::pair<std::uint32_t, int> node_day{static_cast<std::uint32_t>(place), day};
-  if (file_nodes_.empty() || file_nodes_.back() != node_day) file_nodes_.push_back(node_day);
-}
-
-void PageSums::end_file() {
-  const std::vector<DayKey> keys = placement_.place(file_day_list_);
-  std::vector<DayKey> key_of_day(kCalendarDays, kNoDay);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    const std::size_t day = static_cast<std::size_t>(file_day_list_[i]);
-    key_of_day[day] = keys[i];
-    days_[keys[i]].add(file_days_[day]);
-    file_days_[day] = OutcomeTotals{};
-  }
-  for (const auto& [place, day] : file_nodes_) {
-    DayKey& last = nodes_[place].last;
-    last = std::max(last, key_of_day[static_cast<std::size_t>(day)]);
-  }
-  file_day_list_.clear();
-  file_listed_.reset();
-  file_nodes_.clear();
+void PageSums::add(const CallRecord& record, const IsoDate& file_date) {
+  const std::optional<IsoDate> date = record_date(record.start.month, record.start.day, file_date);
+  add_dated(record, date ? day_key_of(*date) : kNoDay);
 }
 
 void PageSums::add_dated(const CallRecord& record, DayKey day) {
@@ -198,18 +169,12 @@ DateSpan PageSums::span() const {
         [](DayKey day, const std::pair<DayKey, DayKey>& range) { return day < range.first; });
     return after != ranges.begin() && key <= (after - 1)->second;
   };
-  span.calendar_years = calendar_years_;
   span.unknown = unknown_;
   span.unknown_dates = std::count(unknown_seen_.begin(), unknown_seen_.end(), true);
-  span.unplaced = placement_.unplaced();
   if (days_.empty()) return span;
-  // Counted years have Feb 29 where a record has it.
-  const auto leap = [&](std::int64_t year) {
-    return calendar_years_ ? is_leap_year(year) : days_.count(day_key(year, kLeapDay)) != 0;
-  };
   auto next = days_.begin();
   for (DayKey key = days_.begin()->first; key <= days_.rbegin()->first; ++key) {
-    if (day_of(key) == kLeapDay && !leap(year_of(key))) continue;
+    if (day_of(key) == kLeapDay && !is_leap_year(year_of(key))) continue;
     SpanDay day{key, {}};
     if (next != days_.end() && next->first == key) day.totals = (next++)->second;
     if (day.totals.attempts() == 0) {
@@ -228,7 +193,7 @@ bool DateSpan::crosses_year() const {
 std::string DateSpan::text(DayKey key, bool with_year) const {
   const CalendarDate date = calendar_date(day_of(key));
   std::string text = date_text(date.month, date.day);
-  if (with_year && calendar_years) text += ", " + std::to_string(year_of(key));
+  if (with_year) text += ", " + std::to_string(year_of(key));
   return text;
 }
 

@@ -1,25 +1,23 @@
 // The sums the web page shows: per outcome, per date and per node, added up
-// record by record over every input file. The dates of the file being read
-// take a table of the calendar's days, placed on the span when the file
-// ends (date_order.h); a node takes about 60 bytes whatever the records
-// hold: its sums and last date in 48 bytes, kept in the order first read,
-// and a place in an index of 32-bit numbers kept at most three quarters full.
+// record by record over every input file, each record on its own date; a
+// node takes about 60 bytes whatever the records hold: its sums and last
+// date in 48 bytes, kept in the order first read, and a place in an index
+// of 32-bit numbers kept at most three quarters full.
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "calls/call_record.h"
 #include "common/result_type.h"
 #include "export/date_order.h"
+#include "export/history_dates.h"
 
 struct OutcomeTotals {
   std::int64_t counts[kResultTypeCount] = {};
@@ -37,10 +35,9 @@ struct SpanDay {
 
 // The dates of the page: every day from the first to the last.
 struct DateSpan {
-  bool calendar_years = false;  // the keys' years are the calendar's (a history)
   std::vector<SpanDay> days;    // in order, the days without attempts included
-  OutcomeTotals unknown;        // of the dates of no known month or day
-  std::int64_t unknown_dates = 0;  // how many such dates (month and day) there are
+  OutcomeTotals unknown;        // of the records of no known date
+  std::int64_t unknown_dates = 0;  // how many months and days such records have
   std::int64_t empty_days = 0;
   // Of a history that holds logs' reads: the empty days that a read covered
   // (quiet days) and those no read covered (no log), which add up to
@@ -49,10 +46,9 @@ struct DateSpan {
   std::int64_t quiet_days = 0;
   std::int64_t no_log_days = 0;
   std::int64_t out_of_order = 0;
-  std::int64_t unplaced = 0;  // dates of later files that fit no order
   // True when the days are of more than one calendar year.
   bool crosses_year() const;
-  // "Mar 5", with ", 2027" when with_year and the years are the calendar's.
+  // "Mar 5", with ", 2027" when with_year.
   std::string text(DayKey key, bool with_year) const;
 };
 
@@ -77,15 +73,11 @@ struct NodeRanking {
 
 class PageSums {
  public:
-  // With calendar_years, the records come from a history with their dates;
-  // else from pav.dat files, file by file.
-  explicit PageSums(bool calendar_years = false) : calendar_years_(calendar_years) {}
-
-  // Adds a checked record of the pav.dat file being read to the totals of
-  // its outcome, date and node.
-  void add(const CallRecord& record);
-  // Ends the file being read: places its dates on the span.
-  void end_file();
+  // Adds a checked record of a pav.dat file of that date to the totals of
+  // its outcome, date and node. The record is dated on its own by the
+  // file's date (record_date): the files' order and the other records move
+  // it nowhere.
+  void add(const CallRecord& record, const IsoDate& file_date);
   // Adds a checked record of a history, of the day (kNoDay for an unknown date).
   void add_dated(const CallRecord& record, DayKey day);
   // A read of a log covered the days from first to last: an empty day among
@@ -120,14 +112,8 @@ class PageSums {
   NodeRow row_of(std::size_t place, bool with_address) const;
   void grow_index();
 
-  bool calendar_years_;
   OutcomeTotals totals_;
-  std::vector<OutcomeTotals> file_days_;  // of the file being read, by calendar day
-  std::vector<int> file_day_list_;        // its calendar days with records
-  std::bitset<kCalendarDays> file_listed_;  // the days in file_day_list_
-  std::vector<std::pair<std::uint32_t, int>> file_nodes_;  // (node place, calendar day)
-  FileDates placement_;
-  std::map<DayKey, OutcomeTotals> days_;  // placed
+  std::map<DayKey, OutcomeTotals> days_;
   std::map<DayKey, DayKey> covered_;      // first day to last, of the logs' reads
   bool logs_read_ = false;
   std::int64_t out_of_order_ = 0;

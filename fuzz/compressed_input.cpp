@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include "fuzz/fuzz_support.h"
+#include "support/zstd_frame_layout.h"
 
 namespace {
 
@@ -65,4 +66,20 @@ std::string compress_member(const std::string& bytes, Compression format) {
       break;
   }
   return bytes;
+}
+
+std::string zstd_blocks_before(const std::string& frame, std::size_t at) {
+  const ZstdFrameLayout layout = zstd_frame_layout(frame);
+  std::size_t count = 0;
+  while (count < layout.blocks.size() && layout.block_end(count) <= at) ++count;
+  if (count == 0) return "";
+  const std::string first = zstd_frame_of_first_blocks(frame, count);
+  const unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
+  FUZZ_CHECK(size != ZSTD_CONTENTSIZE_UNKNOWN && size != ZSTD_CONTENTSIZE_ERROR,
+             "a zstd frame of the fuzz target without its content size");
+  std::string out(static_cast<std::size_t>(size), '\0');
+  const std::size_t made = ZSTD_decompress(out.data(), out.size(), first.data(), first.size());
+  FUZZ_CHECK(!ZSTD_isError(made), "the blocks before a change do not decode on their own");
+  out.resize(made);
+  return out;
 }

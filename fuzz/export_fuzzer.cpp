@@ -20,6 +20,9 @@
 
 namespace {
 
+// The date of the file the records are read from, which dates them on the page.
+constexpr IsoDate kFileDate{2027, 5, 15};
+
 bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
@@ -67,19 +70,20 @@ Read read_all(FileSystem& files, const char* name) {
 
 void check_formats(const std::vector<CallRecord>& records) {
   const std::size_t n = records.size();
-  const std::string csv = format_records(records, ExportFormat::kCsv, "fuzz.dat");
+  const std::string csv = format_records(records, ExportFormat::kCsv, "fuzz.dat", kFileDate);
   std::size_t lines = 0;
   for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
   FUZZ_CHECK(lines == n + 1 && ends_with(csv, "\r\n"),
              "CSV lines are not the records and the header");
-  const std::string json = format_records(records, ExportFormat::kJson, "fuzz.dat");
+  const std::string json = format_records(records, ExportFormat::kJson, "fuzz.dat", kFileDate);
   FUZZ_CHECK(starts_with(json, "[") && ends_with(json, "]\n"), "JSON is not one array");
   std::size_t objects = 0;
   for (std::size_t at = 0; (at = json.find("\n  {\"address\": ", at)) != std::string::npos; ++at) {
     ++objects;
   }
   FUZZ_CHECK(objects == n, "JSON objects are not the records");
-  const std::string lines_json = format_records(records, ExportFormat::kJsonLines, "fuzz.dat");
+  const std::string lines_json =
+      format_records(records, ExportFormat::kJsonLines, "fuzz.dat", kFileDate);
   std::size_t json_lines = 0;
   for (std::size_t at = 0; at < lines_json.size(); at = lines_json.find('\n', at) + 1) {
     FUZZ_CHECK(starts_with(std::string_view(lines_json).substr(at), "{\"address\": "),
@@ -87,7 +91,7 @@ void check_formats(const std::vector<CallRecord>& records) {
     ++json_lines;
   }
   FUZZ_CHECK(json_lines == n, "JSON Lines are not the records");
-  const std::string html = format_records(records, ExportFormat::kHtml, "fuzz.dat");
+  const std::string html = format_records(records, ExportFormat::kHtml, "fuzz.dat", kFileDate);
   FUZZ_CHECK(starts_with(html, "<!DOCTYPE html>\n") && ends_with(html, "</html>\n"),
              "the page is not whole");
   FUZZ_CHECK((n == 0) == (html.find("id=\"no-attempts\"") != std::string::npos),

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The date of the file the records are read from, which dates them on the page.
+constexpr IsoDate kFileDate{2027, 5, 15};
+
 // The understood lines, in order.
 struct Gathered final : NodelistSink {
   struct Line {
@@ -105,13 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_entry_text(entry.location);
   }
   const std::size_t n = records.size();
-  const std::string csv = format_records(records, ExportFormat::kCsv, "fuzz.dat", &directory);
+  const std::string csv =
+      format_records(records, ExportFormat::kCsv, "fuzz.dat", kFileDate, &directory);
   FUZZ_CHECK(count_of(csv, "\r\n") == n + 1 && count_of(csv, "\n") == n + 1,
              "CSV lines are not the records and the header");
-  const std::string lines = format_records(records, ExportFormat::kJsonLines, "fuzz.dat", &directory);
+  const std::string lines =
+      format_records(records, ExportFormat::kJsonLines, "fuzz.dat", kFileDate, &directory);
   FUZZ_CHECK(count_of(lines, "\n") == n && count_of(lines, "{\"address\": ") == n,
              "JSON Lines are not one object a record");
-  const std::string html = format_records(records, ExportFormat::kHtml, "fuzz.dat", &directory);
+  const std::string html =
+      format_records(records, ExportFormat::kHtml, "fuzz.dat", kFileDate, &directory);
   FUZZ_CHECK(html.size() >= 8 && html.substr(html.size() - 8) == "</html>\n", "the page is not whole");
   FUZZ_CHECK(valid_utf8(html) == html, "the page is not valid UTF-8");
   return 0;

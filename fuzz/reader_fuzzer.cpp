@@ -10,7 +10,8 @@
 // The input compressed in a format this build reads (as one member or two,
 // cut short, or with a byte changed) must decompress to the input, or to a
 // prefix of it and a failure with EBADMSG, and must give the records of the
-// bytes it decompressed to.
+// bytes it decompressed to; a zstd frame with a byte changed must give every
+// byte of the blocks before the change first.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -237,9 +238,12 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
                                      compress_member(input.substr(at), format)
                                : compress_member(input, format);
   if (variant == kCut) compressed.resize(kMagicMax + at % (compressed.size() - kMagicMax));
-  // Behind the magic, which names the format.
+  // Behind the magic, which names the format. The blocks of a zstd frame
+  // before the changed one decode soundly, and must be given whole.
+  std::string sound;
   if (variant == kChanged) {
     const std::size_t where = kMagicMax + at % (compressed.size() - kMagicMax);
+    if (format == Compression::kZstd) sound = zstd_blocks_before(compressed, where);
     compressed[where] = static_cast<char>(compressed[where] ^ (1 + size % 255));
   }
   FUZZ_CHECK(compression_of(compressed) == format, "a compressed log is not known by its magic");
@@ -260,6 +264,10 @@ void check_compressed(const std::string& input, std::size_t size, std::size_t ch
                "damaged data fails otherwise than with EBADMSG");
     FUZZ_CHECK(variant != kCut || (read.failed() && input.starts_with(bytes)),
                "a cut member gives other bytes than a prefix of the log, or no failure");
+    FUZZ_CHECK(bytes.starts_with(sound),
+               "a changed zstd frame gives less than the blocks before the change");
+    FUZZ_CHECK(sound.size() < input.size() || input.empty() || (read.failed() && bytes == input),
+               "a zstd frame with a changed checksum gives other than the log, or no failure");
   }
   const int error_number = read.failed() ? read.error->error_number : 0;
   FUZZ_CHECK(records_of(std::make_unique<DecompressedStream>(log_of(compressed), format,

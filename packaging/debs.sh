@@ -253,7 +253,7 @@ if [[ " ${architectures[*]} " == *" $native "* ]]; then
   history=$work/runs/$native/history
   [[ $(cat "$history"/{into-1,into-2,read}.status) == $'0\n0\n0' ]] ||
     fail "the $native package's pav-export keeps no history: $(cat "$history"/*.stderr)"
-  grep -q ' 0 of .* new' "$history/into-2.stderr" ||
+  grep -q ' 0 of .* new; .* (dated 2027-01-01 by --date)$' "$history/into-2.stderr" ||
     fail "the $native package's pav-export adds a history twice: $(cat "$history/into-2.stderr")"
   for log in "$work"/compressed/*; do
     expected=0

@@ -1,8 +1,9 @@
 // FileSystem: every call both programs make on files, behind one small
 // interface: opening a file to read it at offsets or in order, asking what a
-// name is, and writing a new file that takes the place of its target only when
-// it is complete. This is the one place a port to another operating system
-// changes: it provides its own FileSystem beside the Linux one. The programs'
+// name is, writing a new file that takes the place of its target only when
+// it is complete, and removing a file. This is the one place a port to
+// another operating system changes: it provides its own FileSystem beside
+// the Linux one. The programs'
 // top levels make the real one; tests and fuzz targets may hand in one of
 // their own (tests/support: files in memory, files that fail) instead.
 #pragma once
@@ -80,7 +81,7 @@ struct FileStatus {
   std::uint64_t device = 0;  // with inode, the file's identity
   std::uint64_t inode = 0;
   bool folder = false;       // a folder (directory)
-  std::int64_t modified = 0;  // when it was last modified: seconds since 1970 (UTC)
+  std::int64_t modified = 0; // the last modification, in seconds since 1970 (UTC)
 };
 
 // A file opened, or why it could not be: a kOpen failure, unnamed.
@@ -105,6 +106,9 @@ class FileSystem {
   // What the name (symlinks followed) stands for; "-" is standard input.
   // Nothing when it cannot be found out, e.g. when nothing has the name.
   virtual std::optional<FileStatus> status(const char* name) = 0;
+
+  // Removes the named file; nothing, or the kRemove failure, unnamed.
+  virtual IoResult remove(const char* name) = 0;
 
   // What standard output is; nothing when it cannot be found out.
   virtual std::optional<FileStatus> standard_output_status() = 0;

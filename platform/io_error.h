@@ -8,7 +8,8 @@
 #include <utility>
 
 // kSyncFolder: the new file is in place, but the sync of its folder failed.
-enum class IoOperation { kOpen, kRead, kWrite, kSyncFolder };
+// kRemove: a file could not be removed.
+enum class IoOperation { kOpen, kRead, kWrite, kSyncFolder, kRemove };
 
 struct IoError {
   IoOperation operation = IoOperation::kOpen;

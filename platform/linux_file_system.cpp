@@ -137,7 +137,7 @@ std::optional<FileStatus> status_of(int got, const struct stat& info) {
   return FileStatus{S_ISREG(info.st_mode), static_cast<std::int64_t>(info.st_size),
                     static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino), S_ISDIR(info.st_mode),
-                    static_cast<std::int64_t>(info.st_mtim.tv_sec)};
+                    static_cast<std::int64_t>(info.st_mtime)};
 }
 
 }  // namespace
@@ -146,6 +146,11 @@ std::optional<FileStatus> LinuxFileSystem::status(const char* name) {
   struct stat info {};
   const int got = is_standard_input(name) ? ::fstat(STDIN_FILENO, &info) : ::stat(name, &info);
   return status_of(got, info);
+}
+
+IoResult LinuxFileSystem::remove(const char* name) {
+  if (::unlink(name) != 0) return system_io_error(IoOperation::kRemove, errno);
+  return std::nullopt;
 }
 
 std::optional<FileStatus> LinuxFileSystem::standard_output_status() {

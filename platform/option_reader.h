@@ -18,9 +18,12 @@ struct LongOption {
   int code;
 };
 
-// Reads argv[1...] from the start, stopping at the first argument that is not
-// an option ('+' leading short_options) as getopt_long does. getopt keeps its
-// place in the C library, so one reader at a time reads a command line.
+// Reads the options of argv[1...] wherever they stand before "--", as GNU
+// tools do: getopt_long moves the other arguments (the operands) behind the
+// options, in their order, so that after kEnd index() is the first operand
+// (a '+' leading short_options stops at the first operand instead). getopt
+// keeps its place in the C library, so one reader at a time reads a command
+// line.
 class OptionReader {
  public:
   // What next() gives when the options end, when an option's value is

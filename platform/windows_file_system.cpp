@@ -2,7 +2,8 @@
 // UTF-16, Windows' error codes as the C runtime's errno values (errno_of, in
 // io_error_windows.cpp), a file read at offsets (ReadFile with an OVERLAPPED
 // offset, from several threads at once) or a pipe in order, what a name
-// stands for, standard output, and the new files that replace their
+// stands for (its kind, size, identity and modification time), removing a
+// file, standard output, and the new files that replace their
 // targets, which the system deletes if the program ends before they are
 // renamed over the target. The Linux side is
 // linux_file_system.cpp.
@@ -113,6 +114,16 @@ struct HandleKind {
   FileStatus status;
 };
 
+// A file time (100-nanosecond steps since 1601, UTC) in whole seconds since
+// 1970, rounded down as the C runtime's stat rounds it.
+std::int64_t unix_seconds(const FILETIME& time) {
+  constexpr std::int64_t kSteps = 10'000'000;
+  constexpr std::int64_t k1601To1970 = 11'644'473'600;  // seconds
+  const std::uint64_t steps =
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return static_cast<std::int64_t>(steps / kSteps) - k1601To1970;
+}
+
 std::optional<HandleKind> kind_of(HANDLE handle) {
   HandleKind kind;
   if (::GetFileType(handle) != FILE_TYPE_DISK) return kind;  // a device or a pipe
@@ -130,11 +141,7 @@ std::optional<HandleKind> kind_of(HANDLE handle) {
   kind.status.device = information.dwVolumeSerialNumber;
   kind.status.inode =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-  // A FILETIME counts 100-nanosecond steps from 1601, 11644473600 s before 1970.
-  const std::uint64_t written =
-      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-      information.ftLastWriteTime.dwLowDateTime;
-  kind.status.modified = static_cast<std::int64_t>(written / 10000000u) - 11644473600;
+  kind.status.modified = unix_seconds(information.ftLastWriteTime);
   return kind;
 }
 
@@ -545,6 +552,13 @@ std::optional<FileStatus> WindowsFileSystem::status(const char* name) {
   ::CloseHandle(handle);
   if (!kind) return std::nullopt;
   return kind->status;
+}
+
+IoResult WindowsFileSystem::remove(const char* name) {
+  if (!::DeleteFileW(wide_name(name).c_str())) {
+    return system_io_error(IoOperation::kRemove, ::GetLastError());
+  }
+  return std::nullopt;
 }
 
 std::optional<FileStatus> WindowsFileSystem::standard_output_status() {

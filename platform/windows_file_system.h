@@ -11,6 +11,7 @@ class WindowsFileSystem final : public FileSystem {
   Opened<InputFile> open_for_reading(const char* name) override;
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override;
+  IoResult remove(const char* name) override;
   std::optional<FileStatus> standard_output_status() override;
   bool standard_output_is_terminal() override;
   IoResult write_standard_output(const char* data, std::size_t size) override;

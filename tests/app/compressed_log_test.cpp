@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "log/decompressed_stream.h"
 #include "support/compressed_files.h"
 #include "support/test_files.h"
+#include "support/zstd_frame_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -239,6 +241,10 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
           {"bytes behind its member", good + "trailing text\n"},
       };
       for (const auto& [damage, bytes] : damages) {
+        // zstd -dc keeps back what it decoded in the call that meets a
+        // changed byte, which pav gives: a zstd frame damaged in a block is
+        // held against gzip instead (DamagedZstdGivesEveryByteOfTheSound...).
+        if (format == Compression::kZstd && bytes == changed) continue;
         const fs::path file = dir.path / ("damaged.log" + format_suffix(format));
         write_file(file, bytes);
         const std::string what = std::string(format_name(format)) + ", " + log.name + ", " + damage;
@@ -261,6 +267,114 @@ TEST(CompressedLog, DamagedDataGivesTheGoodBytesFirstAsTheToolsPipeGivesThem) {
           EXPECT_EQ(outcome.dly, earlier) << what << ", " << mode.name;
         }
       }
+    }
+  }
+}
+
+// A log of as many attempts, to nodes that change from attempt to attempt
+// without a pattern that zstd would repeat: about a thousand of them fill a
+// block of 128 KiB, some kilobytes compressed.
+std::string varied_log(int attempts) {
+  std::string log = log_line("05 Mar 08:00:00", "begin, version 2.60");
+  std::uint32_t state = 1;
+  for (int i = 0; i < attempts; ++i) {
+    state = state * 1103515245U + 12345U;
+    const std::string clock = "05 Mar " + std::to_string(10 + i / 3600 % 14) + ":" +
+                              std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
+    log += log_line(clock, "Processing node " + std::to_string(1 + (state >> 8) % 4) + ":" +
+                               std::to_string((state >> 12) % 1000) + "/" +
+                               std::to_string((state >> 20) % 300));
+    log += log_line(clock, (state >> 4) % 3 == 0 ? "Busy" : "No Carrier");
+    log += log_line(clock, "End of connection attempt");
+  }
+  return log;
+}
+
+// The frame with the header of its block at `at` changed by the function.
+template <class Change>
+std::string with_block_header(std::string frame, std::size_t at, Change change) {
+  std::uint32_t header = static_cast<unsigned char>(frame[at]) |
+                         static_cast<unsigned char>(frame[at + 1]) << 8 |
+                         static_cast<unsigned char>(frame[at + 2]) << 16;
+  header = change(header);
+  for (std::size_t i = 0; i < 3; ++i) frame[at + i] = static_cast<char>((header >> (8 * i)) & 0xff);
+  return frame;
+}
+
+std::string with_last_byte_flipped(std::string bytes) {
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+  return bytes;
+}
+
+// A zstd frame damaged in a block, or in its content checksum, or cut, is
+// read as every byte of the blocks before the damage and then a read error:
+// the run is the one of a gzip member of those bytes with a wrong CRC, as
+// gzip hands on every byte before its fault (stdout, status, and no file
+// written). zstd -dc's pipe is not the measure: the tool keeps back bytes it
+// decoded before the damage. Nor is the run of the plain bytes with the
+// error line put in (with_read_error): the end of plain bytes counts an
+// attempt they leave open, which a read error there drops.
+TEST(CompressedLog, DamagedZstdGivesEveryByteOfTheSoundBlocksFirstAsGzipGivesThem) {
+  if (!is_read(Compression::kZstd)) GTEST_SKIP() << "no zstd in this build";
+  if (!is_read(Compression::kGzip)) GTEST_SKIP() << "no gzip to compare with in this build";
+  ScratchDir dir;
+  const std::string earlier = "earlier file\n";
+  const std::string four_lines = crowded_log(1);
+  // More attempts than the table holds, in the first half of the log
+  // already: a run that fails ends with the count of those not counted,
+  // which tells how many were read.
+  const std::string long_log = varied_log(70'000);
+  const std::string small = compressed_bytes(dir.path, four_lines, Compression::kZstd);
+  const std::string big = compressed_bytes(dir.path, long_log, Compression::kZstd);
+  const ZstdFrameLayout layout = zstd_frame_layout(big);
+  ASSERT_GE(layout.blocks.size(), 8u) << "a long log of few blocks";
+  ASSERT_TRUE(layout.has_checksum);
+  // A late block, behind three quarters of them, and the bytes before it.
+  const std::size_t late = layout.blocks.size() * 3 / 4;
+  const std::size_t late_at = layout.blocks[late];
+  const std::string before_late = zstd_blocks_before(dir.path, big, late);
+  ASSERT_TRUE(long_log.starts_with(before_late));
+  ASSERT_GT(before_late.size(), long_log.size() / 2);
+  ASSERT_LT(before_late.size(), long_log.size());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string sound;  // the bytes of the blocks before the damage
+  };
+  const std::string reserved =
+      with_block_header(big, late_at, [](std::uint32_t header) { return header | 0x06; });
+  const std::string too_long = with_block_header(
+      big, late_at, [](std::uint32_t header) { return (header & 0x07) | (0x1fffffU << 3); });
+  const std::string cut = big.substr(0, (late_at + 3 + layout.block_end(late)) / 2);
+  // Behind the four-line frame, the long log's blocks end elsewhere in the
+  // reader's blocks than at their multiples of 128 KiB.
+  const Case cases[] = {
+      {"a four-line log, its checksum flipped", with_last_byte_flipped(small), four_lines},
+      {"a long log, its checksum flipped", with_last_byte_flipped(big), long_log},
+      {"two frames, the second's checksum flipped", small + with_last_byte_flipped(big),
+       four_lines + long_log},
+      {"a late block of the reserved type", reserved, before_late},
+      {"a late block of the reserved type, in a second frame", small + reserved,
+       four_lines + before_late},
+      {"a late block longer than a block may be", too_long, before_late},
+      {"a late block longer than a block may be, in a second frame", small + too_long,
+       four_lines + before_late},
+      {"cut inside a late block", cut, before_late},
+      {"cut inside a late block, in a second frame", small + cut, four_lines + before_late},
+  };
+  for (const Case& c : cases) {
+    // The CRC is the first of the trailer's eight bytes.
+    std::string member = compressed_bytes(dir.path, c.sound, Compression::kGzip);
+    member[member.size() - 8] = static_cast<char>(member[member.size() - 8] ^ 0x01);
+    write_file(dir.path / "damaged.log.gz", member);
+    const Outcome expected = run_in(dir.path, "\"$PAV\" -l damaged.log.gz", earlier);
+    ASSERT_EQ(expected.status, 3) << c.name << ": gzip with a wrong CRC";
+    ASSERT_EQ(expected.dat, earlier) << c.name << ": gzip with a wrong CRC";
+    const fs::path file = dir.path / "damaged.log.zst";
+    write_file(file, c.bytes);
+    for (const Mode& mode : kModes) {
+      EXPECT_EQ(run_in(dir.path, with_file(mode.command, file), earlier), expected)
+          << c.name << ", " << mode.name;
     }
   }
 }

@@ -292,34 +292,43 @@ std::vector<std::string> temporary_names_in(const fs::path& folder) {
   return names;
 }
 
-// A run stopped while it writes its named temporary file is alive: another
-// run in the folder keeps that file, and the stopped run, continued, puts it
-// in place. Killed instead, it is dead, and the next run removes its file,
-// as it removes an empty one left by a run killed the moment it made it.
+// A run stopped while its temporary file has a name is alive: stopped as it
+// writes its named temporary file, or in the instant between naming its
+// unnamed one and putting it in place. Another run in the folder keeps that
+// file, and the stopped run, continued, puts it in place. Killed instead, it
+// is dead, and the next run removes its file, as it removes an empty one left
+// by a run killed the moment it made it.
 TEST(OutputFaults, ALiveRunsFileStaysAndADeadRunsGoes) {
-  for (bool killed : {false, true}) {
-    const RunFolder folder;
-    const fs::path& d = folder.dir.path;
-    const pid_t stopped = start_child(d, PAV_BINARY, {"-l", "test.log"},
-                                      {.env = fault_env("signal:" + std::to_string(SIGSTOP), 1,
-                                                        true)});
-    ASSERT_EQ(wait_child(stopped, true).status, -1);
-    const std::vector<std::string> left = temporary_names_in(d);
-    ASSERT_EQ(left.size(), 1u);
-    if (killed) {
-      ::kill(stopped, SIGKILL);
-      EXPECT_EQ(wait_child(stopped).signal, SIGKILL);
-      EXPECT_EQ(temporary_names_in(d), left);
-      write_file(d / ".pav-Empty0.tmp", "");
+  const struct {
+    const char* step;
+    bool named;
+  } stops[] = {{"signal:", true}, {"linkedsignal:", false}};
+  for (const auto& stop : stops) {
+    for (bool killed : {false, true}) {
+      const RunFolder folder;
+      const fs::path& d = folder.dir.path;
+      const pid_t stopped = start_child(
+          d, PAV_BINARY, {"-l", "test.log"},
+          {.env = fault_env(stop.step + std::to_string(SIGSTOP), 1, stop.named)});
+      ASSERT_EQ(wait_child(stopped, true).status, -1) << stop.step;
+      const std::vector<std::string> left = temporary_names_in(d);
+      ASSERT_EQ(left.size(), 1u) << stop.step;
+      if (killed) {
+        ::kill(stopped, SIGKILL);
+        EXPECT_EQ(wait_child(stopped).signal, SIGKILL);
+        EXPECT_EQ(temporary_names_in(d), left);
+        write_file(d / ".pav-Empty0.tmp", "");
+      }
+      ASSERT_EQ(folder.run().status, 0) << stop.step << killed;
+      EXPECT_EQ(temporary_names_in(d), killed ? std::vector<std::string>{} : left)
+          << stop.step << killed;
+      if (!killed) {
+        ::kill(stopped, SIGCONT);
+        EXPECT_EQ(wait_child(stopped).status, 0) << stop.step;
+      }
+      EXPECT_EQ(read_file(d / "pav.dat"), clean_run().data) << stop.step << killed;
+      EXPECT_EQ(names_in(d), kJustTheFiles) << stop.step << killed;
     }
-    ASSERT_EQ(folder.run().status, 0) << killed;
-    EXPECT_EQ(temporary_names_in(d), killed ? std::vector<std::string>{} : left) << killed;
-    if (!killed) {
-      ::kill(stopped, SIGCONT);
-      EXPECT_EQ(wait_child(stopped).status, 0);
-    }
-    EXPECT_EQ(read_file(d / "pav.dat"), clean_run().data) << killed;
-    EXPECT_EQ(names_in(d), kJustTheFiles) << killed;
   }
 }
 

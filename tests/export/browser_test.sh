@@ -126,7 +126,7 @@ printf '' >"$work/empty.dat"
 # A year of records, and the page's geometry as the browser lays it out: a
 # script measures the boxes in the loaded page.
 python3 -I "$here/make_year_dat.py" "$work/year.dat" 32767 366 10000
-"$bin/pav-export" -o "$work/year.html" "$work/year.dat"
+"$bin/pav-export" -o "$work/year.html" --date=2028-12-31 "$work/year.dat"
 size=$(stat -c %s "$work/year.html")
 ((size < 1000000)) || fail "the page of 32767 records takes $size bytes"
 # The end of every page's measuring script: measure() once each box that
@@ -213,7 +213,7 @@ assert scrolls["chart"]["scroll"] <= scrolls["chart"]["client"], ("chart cut at 
 
 # The bar of the year's last two days says so, and the heading reads as text.
 assert wide["label_texts"][-1] == "Dec 30, 2 days", wide["label_texts"][-3:]
-assert wide["dates"] == "Jan 1 to Dec 31", wide["dates"]
+assert wide["dates"] == "Jan 1 to Dec 31, 2028", wide["dates"]
 assert re.fullmatch(r"\d{1,3}(,\d{3})+ attempts", wide["attempts"]), wide["attempts"]
 
 # One number format: every count grouped by thousands; times of 24 hours or
@@ -293,8 +293,8 @@ with open(sys.argv[1], "wb") as f:
         f.write(struct.pack("<hhhBBHHHBBHHHihh", zone, net, node, 5, day, *clock, 5, day, 9, 30, 0,
                             seconds, count, result))
 PY
-"$bin/pav-export" -o "$work/june.html" --nodelist="$here/../fixtures/nodelist.359" "$work/june.dat" \
-  2>"$work/june.err"
+"$bin/pav-export" -o "$work/june.html" --date=2027-06-30 --nodelist="$here/../fixtures/nodelist.359" \
+  "$work/june.dat" 2>"$work/june.err"
 grep -q '5 lines not understood' "$work/june.err" || fail "no word of the nodelist's bad lines"
 cat >"$work/names.js" <<'JS'
 const box = e => { const r = e.getBoundingClientRect(); return {x: r.x, y: r.y, w: r.width, h: r.height}; };

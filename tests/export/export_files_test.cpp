@@ -4,8 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +31,18 @@ CallRecord busy(int node, int day, std::int16_t count, std::int32_t seconds) {
 
 constexpr char kHeader[] =
     "address,zone,net,node,month,day,outcome,result,count,seconds,time,file,system,location,listed\r\n";
+
+// Sets the file's modification time to noon, local time, of the day.
+void set_noon(const fs::path& file, int year, int month, int day) {
+  std::tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const auto time = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(time));
+}
 
 // Rows follow the files in the order given; the page sums the same node,
 // date and outcome across them.
@@ -165,7 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"-o"}, 2, "pav-export: option '-o' needs a value", ""},
         CommandLineCase{{"--format=XML"}, 2,
                         "pav-export: the format must be csv, json, jsonl or html", ""},
-        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""}));
+        CommandLineCase{{"--format=JSONL"}, 0, "", "{\"address\": \"1:2/3\""},
+        CommandLineCase{{"--date=2027-01-01", "--format=html"}, 0, "", "<!DOCTYPE html>"},
+        CommandLineCase{{"--date=2027-01-01"}, 2,
+                        "pav-export: --date dates a page or the files added by --into: rows "
+                        "have no date",
+                        ""},
+        CommandLineCase{{"--date=2027-1-1", "-o", "p.html"}, 1,
+                        "pav-export: pav.dat: --date=2027-1-1 is no date (give YYYY-MM-DD)", ""},
+        // Options after the files, as GNU tools take them; after "--" every
+        // argument is a file.
+        CommandLineCase{{"pav.dat", "-o", "written", "--format=html"}, 0, "", "<!DOCTYPE html>"},
+        CommandLineCase{{"pav.dat", "--format=json"}, 0, "", "[\n  {"},
+        CommandLineCase{{"pav.dat", "-o"}, 2, "pav-export: option '-o' needs a value", ""},
+        CommandLineCase{{"pav.dat", "--bogus"}, 2, "pav-export: unknown option '--bogus'", ""},
+        CommandLineCase{{"--", "-o"}, 1, "pav-export: cannot open -o: No such file or directory", ""}));
 
 // Extensions name the format in any case.
 TEST(PavExportFiles, ExtensionsInAnyCase) {
@@ -236,8 +264,8 @@ TEST(PavExportFiles, NameThatIsNotUtf8IsMadeValidInThePage) {
   EXPECT_NE(run.out.find("read from week\xC3\xA9\xEF\xBF\xBD.dat."), std::string::npos);
 }
 
-// A log that runs over New Year, through pav and into the page: the dates
-// read from Dec 31 to Jan 1, in that order.
+// A log that runs over New Year, through pav and into the page: its file's
+// time dates the records, which read from Dec 31 to Jan 2, in that order.
 TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   ScratchDir dir;
   std::string log;
@@ -254,20 +282,83 @@ TEST(PavExportFiles, NewYearLogReadsInItsOwnOrder) {
   log += log_line("02 Jan 08:00:21", "End of connection attempt");
   write_file(dir.path / "new_year.log", log);
   ASSERT_EQ(run_pav_binary(dir.path, {"-l", "new_year.log"}).status, 0);
+  // Written the night after, which dates its records.
+  set_noon(dir.path / "pav.dat", 2027, 1, 2);
   const ExportRun csv = run_export(dir.path, {});
   EXPECT_NE(csv.out.find("1:100/1,1,100,1,Jan,1,Connect,1,1,5024,01:23:44,pav.dat,,,\r\n"),
             std::string::npos)
       << csv.out;
   const ExportRun page = run_export(dir.path, {"--format=html"});
-  EXPECT_NE(page.out.find("Dates covered: <strong id=\"dates\">Dec 31 to Jan 2</strong>"),
+  EXPECT_NE(page.out.find("Dates covered: <strong id=\"dates\">Dec 31, 2026 to Jan 2, 2027</strong>"),
             std::string::npos);
-  const std::size_t dec31 = page.out.find(">Dec 31</text>");
-  const std::size_t jan1 = page.out.find(">Jan 1</text>");
+  const std::size_t dec31 = page.out.find(">Dec 31, 2026</text>");
+  const std::size_t jan1 = page.out.find(">Jan 1, 2027</text>");
   const std::size_t jan2 = page.out.find(">Jan 2</text>");
   ASSERT_NE(dec31, std::string::npos);
   EXPECT_LT(dec31, jan1);
   EXPECT_LT(jan1, jan2);
   EXPECT_NE(page.out.find("<td data-field=\"connect-time\">01:23:44</td>"), std::string::npos);
+}
+
+// Each record of a page is dated on its own by its file: --date, else the
+// last folder of the file's name that is a date, else the file's time. The
+// nightly folders of five days, two of whose files also hold a stray
+// record later in the year than their night: each stray is dated a year
+// before its file, and moves no other file's records.
+TEST(PavExportFiles, EachRecordOfThePageIsDatedByItsFile) {
+  ScratchDir dir;
+  const std::vector<std::vector<std::pair<int, int>>> nights = {
+      {{2, 1}}, {{2, 2}, {6, 20}}, {{2, 3}, {9, 1}}, {{2, 4}}, {{2, 5}}};
+  std::vector<std::string> inputs;
+  for (std::size_t night = 0; night < nights.size(); ++night) {
+    const std::string name = "archive/2026-03-0" + std::to_string(night + 1) + "/pav.dat";
+    std::string records;
+    for (const auto& [month, day] : nights[night]) {
+      const Stamp stamp{static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day), 9, 0, 0};
+      CallRecord record = make_call(1, 2, 3, stamp, stamp, 2);
+      record.count = 1;
+      records += record_bytes(record);
+    }
+    fs::create_directories((dir.path / name).parent_path());
+    write_file(dir.path / name, records);
+    // A time of another day: the folder dates the file.
+    set_noon(dir.path / name, 2026, 9, 15);
+    inputs.push_back(name);
+  }
+  // The second night's file again, dated by its last folder that is a date
+  // (2026-02-30 is none), and by its time where no folder is a date.
+  const std::string copy = "2026-12-24/2026-03-07/2026-02-30/pav.dat";
+  fs::create_directories((dir.path / copy).parent_path());
+  fs::copy_file(dir.path / inputs[1], dir.path / copy);
+  set_noon(dir.path / copy, 2026, 8, 1);
+  fs::copy_file(dir.path / inputs[1], dir.path / "plain.dat");
+  set_noon(dir.path / "plain.dat", 2026, 3, 2);
+  const struct {
+    std::vector<std::string> arguments;
+    const char* dates;
+    const char* empty_days;
+  } cases[] = {
+      {inputs, "Jul 20, 2025 to Mar 5, 2026", "222 days"},
+      {{inputs.back(), inputs[2], inputs[1]}, "Jul 20, 2025 to Mar 5, 2026", "224 days"},
+      {{"--date=2026-03-03", inputs[1], inputs[4]}, "Mar 5, 2025 to Mar 2, 2026", "360 days"},
+      {{copy}, "Jul 20, 2025 to Mar 2, 2026", "224 days"},
+      {{"plain.dat"}, "Jul 20, 2025 to Mar 2, 2026", "224 days"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--format=html"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ExportRun page = run_export(dir.path, arguments);
+    EXPECT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(page.out.find(std::string("<title>Outbound call attempts, ") + c.dates + "</title>"),
+              std::string::npos)
+        << c.dates << ": " << page.out.substr(page.out.find("<title>"), 80);
+    EXPECT_NE(page.out.find(std::string("<strong id=\"dates\">") + c.dates + "</strong>"),
+              std::string::npos)
+        << c.dates;
+    EXPECT_NE(page.out.find(std::string("<span id=\"empty-days\">") + c.empty_days),
+              std::string::npos)
+        << c.dates;
+  }
 }
 
 }  // namespace

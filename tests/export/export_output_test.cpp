@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -121,6 +122,22 @@ TEST(ExportOutput, DevStdoutIsStandardOutput) {
         << target;
   }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+}
+
+// A file under /dev/ that is no descriptor's name, such as one in the
+// folder of shared memory, is a file: its extension picks the format, and it
+// is replaced whole.
+TEST(ExportOutput, AFileUnderDevIsWrittenByItsExtension) {
+  const fs::path shared = "/dev/shm";
+  if (!fs::is_directory(shared)) GTEST_SKIP() << "no " << shared;
+  const ExportFolder folder;
+  const fs::path page = shared / ("pav-export-test-" + std::to_string(::getpid()) + ".html");
+  for (int run_number = 0; run_number < 2; ++run_number) {  // made, then replaced
+    const ChildRun run = folder.run({"-o", page.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(page).rfind("<!DOCTYPE html>", 0), 0u) << read_file(page).substr(0, 40);
+  }
+  fs::remove(page);
 }
 
 mode_t mode_of(const fs::path& file) {

@@ -1,5 +1,5 @@
-// pav-export's texts and orders in process: the time text of every format,
-// the order of dates over New Year, the chart's bars and axis, counts in
+// pav-export's texts and dates in process: the time text of every format,
+// each record dated by its file, the chart's bars and axis, counts in
 // words and file names made valid UTF-8.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,9 @@ struct TimeCase {
 
 constexpr std::int32_t kMostNegative = std::numeric_limits<std::int32_t>::min();
 
+// The date of the file the records of a test are read from.
+constexpr IsoDate kFileDate{2027, 5, 15};
+
 const TimeCase kTimeCases[] = {
     {"zero", 2, {0, 1, 0, 0, 0}, 0, 0, "00:00:00"},
     {"59 s", 3, {0, 1, 0, 0, 0}, 59, 59, "00:00:59"},
@@ -64,14 +67,14 @@ TEST(ExportTime, TextOfTheSecondsInEveryFormat) {
   for (const TimeCase& c : kTimeCases) {
     const std::vector<CallRecord> records = {time_record(c)};
     const std::string seconds = std::to_string(c.seconds);
-    const std::string csv = format_records(records, ExportFormat::kCsv, "t.dat");
+    const std::string csv = format_records(records, ExportFormat::kCsv, "t.dat", kFileDate);
     EXPECT_NE(csv.find("," + seconds + "," + c.text + ",t.dat,,,\r\n"), std::string::npos)
         << c.what << csv;
-    const std::string json = format_records(records, ExportFormat::kJson, "t.dat");
+    const std::string json = format_records(records, ExportFormat::kJson, "t.dat", kFileDate);
     EXPECT_NE(json.find("\"seconds\": " + seconds + ", \"time\": \"" + c.text + "\""),
               std::string::npos)
         << c.what << json;
-    const std::string page = format_records(records, ExportFormat::kHtml, "t.dat");
+    const std::string page = format_records(records, ExportFormat::kHtml, "t.dat", kFileDate);
     const std::string page_text = c.page ? c.page : c.text;
     EXPECT_NE(page.find("<td data-field=\"time\">" + page_text + "</td>"), std::string::npos)
         << c.what;
@@ -90,7 +93,7 @@ TEST(ExportJson, StoredFieldsStandTogether) {
   CallRecord record = make_call(1, 2, 3, {11, 31, 0, 83, 44}, {12, 4, 23, 59, 58}, 1);
   record.duration = -7;
   record.count = 2;
-  EXPECT_EQ(format_records({record}, ExportFormat::kJson, "t.dat"),
+  EXPECT_EQ(format_records({record}, ExportFormat::kJson, "t.dat", kFileDate),
             "[\n  {\"address\": \"1:2/3\", \"zone\": 1, \"net\": 2, \"node\": 3, \"month\": \"Dec\", "
             "\"day\": 31, \"outcome\": \"Connect\", \"result\": 1, \"count\": 2, "
             "\"seconds\": 5024, \"time\": \"01:23:44\", \"stored\": {"
@@ -110,98 +113,127 @@ CallRecord busy_on(int month, int day, int node = 3) {
   return record;
 }
 
-// The span of pav.dat files that hold one attempt on each of their dates.
-DateSpan span_of_files(const std::vector<FileDays>& files) {
+// A pav.dat file of its date that holds one attempt on each of its days.
+struct DatedFile {
+  IsoDate date;
+  FileDays days;
+};
+
+// The span of the page of the files.
+DateSpan span_of_files(const std::vector<DatedFile>& files) {
   PageSums sums;
-  for (const FileDays& file : files) {
-    for (auto [month, day] : file) sums.add(busy_on(month, day));
-    sums.end_file();
+  for (const DatedFile& file : files) {
+    for (auto [month, day] : file.days) sums.add(busy_on(month, day), file.date);
   }
   return sums.span();
 }
 
-// The days of the calendar from one to another (both included), each a
-// file of its own; leap_day keeps Feb 29 among them.
-std::vector<FileDays> daily_files(MonthDay from, MonthDay to, bool leap_day = false) {
-  std::vector<FileDays> files;
-  int day = calendar_day(from.first, from.second);
-  const int last = calendar_day(to.first, to.second);
-  for (;; day = (day + 1) % kCalendarDays) {
-    if (day != kLeapDay || leap_day) {
-      files.push_back({{calendar_date(day).month, calendar_date(day).day}});
-    }
-    if (day == last) break;
+IsoDate next_day(IsoDate date) {
+  const int days_in_month[12] = {31, is_leap_year(date.year) ? 29 : 28, 31, 30, 31, 30,
+                                 31, 31, 30, 31, 30, 31};
+  if (++date.day <= days_in_month[date.month]) return date;
+  date.day = 1;
+  if (++date.month < 12) return date;
+  date.month = 0;
+  ++date.year;
+  return date;
+}
+
+// The nightly files from one day to another (both included), each of its
+// own day and dated by it.
+std::vector<DatedFile> daily_files(IsoDate from, IsoDate to) {
+  std::vector<DatedFile> files;
+  for (IsoDate day = from;; day = next_day(day)) {
+    files.push_back({day, {{day.month, day.day}}});
+    if (day == to) break;
   }
   return files;
 }
 
-std::vector<FileDays> without(std::vector<FileDays> files, const std::vector<MonthDay>& days) {
-  std::erase_if(files, [&](const FileDays& file) {
-    return std::find(days.begin(), days.end(), file.front()) != days.end();
+std::vector<DatedFile> without(std::vector<DatedFile> files, const std::vector<MonthDay>& days) {
+  std::erase_if(files, [&](const DatedFile& file) {
+    return std::find(days.begin(), days.end(), file.days.front()) != days.end();
   });
   return files;
 }
 
-std::vector<FileDays> with_stray(std::vector<FileDays> files, std::size_t at, MonthDay stray) {
-  files[at].push_back(stray);
+std::vector<DatedFile> with_stray(std::vector<DatedFile> files, std::size_t at, MonthDay stray) {
+  files[at].days.push_back(stray);
   return files;
 }
 
 std::string span_text(const DateSpan& span) {
   if (span.days.empty()) return "";
-  return span.text(span.days.front().key, false) + " to " + span.text(span.days.back().key, false);
+  return span.text(span.days.front().key, true) + " to " + span.text(span.days.back().key, true);
 }
 
-// The calendar follows the files, the oldest first: a later file whose
-// dates fall before those placed begins the next year, a stray date that
-// fits no order is counted, and every day of the span is a day of the
-// chart, with or without attempts.
-TEST(ExportDates, CalendarFollowsTheFiles) {
+// Each record is dated on its own by its file: the latest date of its month
+// and day on or before the file's date, within a year. A stray record from
+// months back stands before its file and moves no other file's records;
+// every day of the span is a day of the chart, with or without attempts.
+TEST(ExportDates, EachRecordIsDatedByItsFile) {
   const struct {
     const char* what;
-    std::vector<FileDays> files;
+    std::vector<DatedFile> files;
     const char* span;
     std::size_t days;
-    std::int64_t empty, unplaced;
+    std::int64_t empty;
   } cases[] = {
-      {"365 daily files", daily_files({0, 1}, {11, 31}), "Jan 1 to Dec 31", 365, 0, 0},
-      {"a two-day outage", without(daily_files({0, 1}, {11, 31}), {{7, 10}, {7, 11}}),
-       "Jan 1 to Dec 31", 365, 2, 0},
-      {"an outage at the start of the year", without(daily_files({0, 1}, {11, 31}), {{0, 1}}),
-       "Jan 2 to Dec 31", 364, 0, 0},
-      {"over New Year", daily_files({11, 20}, {0, 10}), "Dec 20 to Jan 10", 22, 0, 0},
-      {"a leap year", daily_files({0, 1}, {11, 31}, true), "Jan 1 to Dec 31", 366, 0, 0},
-      {"two years", [] {
-         std::vector<FileDays> files = daily_files({0, 1}, {11, 31});
-         for (FileDays& file : daily_files({0, 1}, {11, 31})) files.push_back(file);
-         return files;
-       }(), "Jan 1 to Dec 31", 730, 0, 0},
-      {"one file over New Year", {{{0, 1}, {0, 3}, {11, 31}}}, "Dec 31 to Jan 3", 4, 1, 0},
-      {"one file in one year", {{{2, 5}, {5, 1}}}, "Mar 5 to Jun 1", 89, 87, 0},
-      {"one file, 183 days either way", {{{0, 1}, {6, 2}}}, "Jan 1 to Jul 2", 183, 181, 0},
-      {"one file on Feb 29", {{{1, 29}, {2, 1}}}, "Feb 29 to Mar 1", 2, 0, 0},
-      {"files that repeat the day before", {{{11, 31}}, {{11, 31}, {0, 1}}, {{0, 1}, {0, 2}}},
-       "Dec 31 to Jan 2", 3, 0, 0},
-      {"a log never rotated", {{{0, 1}}, {{0, 1}, {0, 2}}, {{0, 1}, {0, 2}, {0, 3}}},
-       "Jan 1 to Jan 3", 3, 0, 0},
-      {"a stray date from months back", with_stray(daily_files({5, 1}, {5, 30}), 9, {2, 2}),
-       "Mar 2 to Jun 30", 121, 90, 1},
-      {"a stray date within the span", with_stray(daily_files({0, 1}, {5, 30}), 150, {2, 2}),
-       "Jan 1 to Jun 30", 181, 0, 0},
+      {"365 daily files", daily_files({2027, 0, 1}, {2027, 11, 31}),
+       "Jan 1, 2027 to Dec 31, 2027", 365, 0},
+      {"a two-day outage", without(daily_files({2027, 0, 1}, {2027, 11, 31}), {{7, 10}, {7, 11}}),
+       "Jan 1, 2027 to Dec 31, 2027", 365, 2},
+      {"an outage at the start of the year",
+       without(daily_files({2027, 0, 1}, {2027, 11, 31}), {{0, 1}}),
+       "Jan 2, 2027 to Dec 31, 2027", 364, 0},
+      {"over New Year", daily_files({2026, 11, 20}, {2027, 0, 10}),
+       "Dec 20, 2026 to Jan 10, 2027", 22, 0},
+      {"a leap year", daily_files({2028, 0, 1}, {2028, 11, 31}),
+       "Jan 1, 2028 to Dec 31, 2028", 366, 0},
+      {"two years", daily_files({2025, 0, 1}, {2026, 11, 31}), "Jan 1, 2025 to Dec 31, 2026",
+       730, 0},
+      {"one file over New Year", {{{2027, 0, 3}, {{0, 1}, {0, 3}, {11, 31}}}},
+       "Dec 31, 2026 to Jan 3, 2027", 4, 1},
+      {"one file in one year", {{{2027, 5, 1}, {{2, 5}, {5, 1}}}}, "Mar 5, 2027 to Jun 1, 2027",
+       89, 87},
+      {"one file of Jan 1 and Jul 2", {{{2027, 6, 2}, {{0, 1}, {6, 2}}}},
+       "Jan 1, 2027 to Jul 2, 2027", 183, 181},
+      {"one file on Feb 29", {{{2028, 2, 1}, {{1, 29}, {2, 1}}}}, "Feb 29, 2028 to Mar 1, 2028",
+       2, 0},
+      {"Feb 29 with no leap year in reach", {{{2027, 2, 1}, {{1, 29}, {2, 1}}}},
+       "Mar 1, 2027 to Mar 1, 2027", 1, 0},
+      {"files that repeat the day before",
+       {{{2026, 11, 31}, {{11, 31}}},
+        {{2027, 0, 1}, {{11, 31}, {0, 1}}},
+        {{2027, 0, 2}, {{0, 1}, {0, 2}}}},
+       "Dec 31, 2026 to Jan 2, 2027", 3, 0},
+      {"a log never rotated",
+       {{{2027, 0, 1}, {{0, 1}}},
+        {{2027, 0, 2}, {{0, 1}, {0, 2}}},
+        {{2027, 0, 3}, {{0, 1}, {0, 2}, {0, 3}}}},
+       "Jan 1, 2027 to Jan 3, 2027", 3, 0},
+      {"a stray date from months back",
+       with_stray(daily_files({2027, 5, 1}, {2027, 5, 30}), 9, {2, 2}),
+       "Mar 2, 2027 to Jun 30, 2027", 121, 90},
+      {"a stray date within the span",
+       with_stray(daily_files({2027, 0, 1}, {2027, 5, 30}), 150, {2, 2}),
+       "Jan 1, 2027 to Jun 30, 2027", 181, 0},
+      {"stray dates later in the year than their files",
+       with_stray(with_stray(daily_files({2026, 2, 1}, {2026, 2, 5}), 1, {6, 20}), 2, {9, 1}),
+       "Jul 20, 2025 to Mar 5, 2026", 229, 222},
   };
   for (const auto& c : cases) {
     const DateSpan span = span_of_files(c.files);
     EXPECT_EQ(span_text(span), c.span) << c.what;
     EXPECT_EQ(span.days.size(), c.days) << c.what;
     EXPECT_EQ(span.empty_days, c.empty) << c.what;
-    EXPECT_EQ(span.unplaced, c.unplaced) << c.what;
   }
 }
 
 // A history's days have calendar years: Feb 29 only in a leap year, and the
 // year named where the span crosses one.
 TEST(ExportDates, HistoryDaysHaveCalendarYears) {
-  PageSums sums(true);
+  PageSums sums;
   sums.add_dated(busy_on(1, 28), day_key(2027, calendar_day(1, 28)));
   sums.add_dated(busy_on(2, 1), day_key(2027, calendar_day(2, 1)));
   DateSpan span = sums.span();
@@ -214,14 +246,15 @@ TEST(ExportDates, HistoryDaysHaveCalendarYears) {
   EXPECT_EQ(span.text(span.days.back().key, true), "Feb 29, 2028");
 }
 
-std::vector<FileDays> one_file(const std::vector<MonthDay>& days) { return {days}; }
+std::vector<DatedFile> one_file(IsoDate date, const FileDays& days) { return {{date, days}}; }
 
 TEST(ExportChart, OneBarPerDayUpToSixtyThenOnePerWeek) {
-  std::vector<FileDays> year_files = daily_files({0, 1}, {11, 31}, true);
-  const std::vector<FileDays> sixty(year_files.begin(), year_files.begin() + 60);
+  const std::vector<DatedFile> year_files = daily_files({2028, 0, 1}, {2028, 11, 31});
+  const std::vector<DatedFile> sixty(year_files.begin(), year_files.begin() + 60);
   EXPECT_EQ(chart_bars(span_of_files(sixty)).size(), 60u);
   // Two dates, 59 days apart: 60 bars, the days between empty.
-  const std::vector<ChartBar> apart = chart_bars(span_of_files(one_file({{0, 1}, {1, 29}})));
+  const std::vector<ChartBar> apart =
+      chart_bars(span_of_files(one_file({2028, 1, 29}, {{0, 1}, {1, 29}})));
   ASSERT_EQ(apart.size(), 60u);
   EXPECT_EQ(apart[1].label, "Jan 2");
   EXPECT_EQ(apart[1].totals.attempts(), 0);
@@ -236,26 +269,27 @@ TEST(ExportChart, OneBarPerDayUpToSixtyThenOnePerWeek) {
   EXPECT_EQ(year.back().range, "Dec 30 to Dec 31 (2 days)");
   EXPECT_EQ(year.back().totals.attempts(), 2);
 
-  // 61 dates over New Year, some weeks empty, and the unknown dates last.
+  // 61 dates over New Year, some weeks empty, and the unknown dates last;
+  // the labels name the year where it changes.
   FileDays winter;
   for (int day = 1; day <= 31; ++day) winter.emplace_back(11, day);
   for (int day = 1; day <= 28; ++day) winter.emplace_back(1, day);
   winter.emplace_back(12, 1);
   winter.emplace_back(12, 2);
-  const std::vector<ChartBar> bars = chart_bars(span_of_files(one_file(winter)));
+  const std::vector<ChartBar> bars = chart_bars(span_of_files(one_file({2027, 1, 28}, winter)));
   std::vector<std::string> labels;
   std::int64_t attempts = 0;
   for (const ChartBar& bar : bars) {
     labels.push_back(bar.label);
     attempts += bar.totals.attempts();
   }
-  EXPECT_EQ(labels, (std::vector<std::string>{"Dec 1", "Dec 8", "Dec 15", "Dec 22", "Dec 29",
-                                              "Jan 5", "Jan 12", "Jan 19", "Jan 26", "Feb 2",
-                                              "Feb 9", "Feb 16", "Feb 23, 6 days",
-                                              "unknown date"}));
-  EXPECT_EQ(bars[4].range, "Dec 29 to Jan 4");
+  EXPECT_EQ(labels, (std::vector<std::string>{"Dec 1, 2026", "Dec 8", "Dec 15", "Dec 22",
+                                              "Dec 29", "Jan 5, 2027", "Jan 12", "Jan 19",
+                                              "Jan 26", "Feb 2", "Feb 9", "Feb 16",
+                                              "Feb 23, 6 days", "unknown date"}));
+  EXPECT_EQ(bars[4].range, "Dec 29, 2026 to Jan 4, 2027");
   // The span ends on Feb 28: its last week is cut there.
-  EXPECT_EQ(bars[12].range, "Feb 23 to Feb 28 (6 days)");
+  EXPECT_EQ(bars[12].range, "Feb 23, 2027 to Feb 28, 2027 (6 days)");
   EXPECT_EQ(bars[5].totals.attempts(), 0);
   EXPECT_EQ(attempts, 61);
 }
@@ -263,7 +297,7 @@ TEST(ExportChart, OneBarPerDayUpToSixtyThenOnePerWeek) {
 // A history's bars over New Year name the year on the first bar and on the
 // first of the new year, and every range names it.
 TEST(ExportChart, HistoryLabelsNameTheYearWhereItChanges) {
-  PageSums sums(true);
+  PageSums sums;
   sums.add_dated(busy_on(11, 30), day_key(2026, calendar_day(11, 30)));
   sums.add_dated(busy_on(0, 2), day_key(2027, calendar_day(0, 2)));
   const std::vector<ChartBar> bars = chart_bars(sums.span());
@@ -285,21 +319,21 @@ TEST(ExportPage, NamesItsSpanAndEveryDayOfIt) {
   RecordFormatter page(ExportFormat::kHtml, {"a.dat", "b.dat"}, {"a.dat", "b.dat"});
   std::string html;
   page.begin(html);
-  page.add(busy_on(11, 30, 7), 0, html);
-  page.add(busy_on(12, 4, 8), 0, html);
-  page.add(busy_on(0, 1, 7), 1, html);
+  page.add(busy_on(11, 30, 7), 0, {2026, 11, 31}, html);
+  page.add(busy_on(12, 4, 8), 0, {2026, 11, 31}, html);
+  page.add(busy_on(0, 1, 7), 1, {2027, 0, 1}, html);
   page.finish(html);
   for (const char* part : {
-           "<title>Outbound call attempts, Dec 30 to Jan 1</title>",
-           "<h1>Outbound call attempts, Dec 30 to Jan 1</h1>",
-           "<strong id=\"dates\">Dec 30 to Jan 1 and an unknown date</strong>",
+           "<title>Outbound call attempts, Dec 30, 2026 to Jan 1, 2027</title>",
+           "<h1>Outbound call attempts, Dec 30, 2026 to Jan 1, 2027</h1>",
+           "<strong id=\"dates\">Dec 30, 2026 to Jan 1, 2027 and an unknown date</strong>",
            "<span id=\"empty-days\">1 day without attempts</span>",
-           "<title>Dec 31: no attempts</title>",
+           "<title>Dec 31, 2026: no attempts</title>",
            "<title>unknown date, Busy: 1 of 1 attempt</title>",
            ">unknown date</text>",
            "<th>Last tried</th>",
            "<td data-field=\"address\">1:2/7</td>",
-           "<td data-field=\"last-tried\">Jan 1</td>",
+           "<td data-field=\"last-tried\">Jan 1, 2027</td>",
            "<td data-field=\"last-tried\">unknown date</td>",
        }) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
@@ -345,11 +379,11 @@ TEST(ExportNodes, SumsPastTwoToThe32AndRanking) {
   record.duration = 20;
   record.count = 32767;
   constexpr std::int64_t kRecords = 131080;  // 131080 * 32767 = 2^32 + 131064
-  for (std::int64_t i = 0; i < kRecords; ++i) sums.add(record);
+  for (std::int64_t i = 0; i < kRecords; ++i) sums.add(record, kFileDate);
   for (int node : {7, 5, 7, 6}) {
     CallRecord other = make_call(1, 2, node, {0, 2, 9, 0, 0}, {0, 2, 9, 0, 20}, 1);
     other.count = 2;
-    sums.add(other);
+    sums.add(other, kFileDate);
   }
   const NodeRanking top = sums.ranked_nodes(2, false);
   ASSERT_EQ(top.shown.size(), 2u);
@@ -367,18 +401,21 @@ TEST(ExportNodes, SumsPastTwoToThe32AndRanking) {
 }
 
 // The page's heading names the dates of no known month or day (one the
-// month does not have) in words.
+// month does not have, or Feb 29 with no leap year in the year before its
+// file's date) in words.
 TEST(ExportDates, HeadingReadsUnknownDatesAsText) {
   const struct {
     std::vector<std::pair<int, int>> month_days;
+    IsoDate file_date;
     const char* heading;
   } cases[] = {
-      {{{0, 5}, {12, 0}}, "Jan 5 and an unknown date"},
-      {{{12, 3}}, "an unknown date"},
-      {{{12, 0}, {12, 7}}, "2 unknown dates"},
-      {{{0, 0}, {2, 3}}, "Mar 3 and an unknown date"},
-      {{{1, 30}, {12, 1}}, "2 unknown dates"},
-      {{{3, 31}, {1, 29}}, "Feb 29 and an unknown date"},
+      {{{0, 5}, {12, 0}}, {2028, 11, 31}, "Jan 5, 2028 and an unknown date"},
+      {{{12, 3}}, {2028, 11, 31}, "an unknown date"},
+      {{{12, 0}, {12, 7}}, {2028, 11, 31}, "2 unknown dates"},
+      {{{0, 0}, {2, 3}}, {2028, 11, 31}, "Mar 3, 2028 and an unknown date"},
+      {{{1, 30}, {12, 1}}, {2028, 11, 31}, "2 unknown dates"},
+      {{{3, 31}, {1, 29}}, {2028, 11, 31}, "Feb 29, 2028 and an unknown date"},
+      {{{2, 1}, {1, 29}}, {2027, 2, 1}, "Mar 1, 2027 and an unknown date"},
   };
   for (const auto& c : cases) {
     std::vector<CallRecord> records;
@@ -387,7 +424,7 @@ TEST(ExportDates, HeadingReadsUnknownDatesAsText) {
       records.push_back(make_call(1, 2, 3, stamp, stamp, 2));
       records.back().count = 1;
     }
-    const std::string page = format_records(records, ExportFormat::kHtml, "t.dat");
+    const std::string page = format_records(records, ExportFormat::kHtml, "t.dat", c.file_date);
     EXPECT_NE(page.find(std::string("<strong id=\"dates\">") + c.heading + "</strong>"),
               std::string::npos)
         << c.heading << "\n" << page.substr(page.find("id=\"dates\""), 80);
@@ -476,6 +513,34 @@ TEST(ExportRow, EveryFormatWritesTheHeadersColumnsInOrder) {
       append_json_object(json, record, "\"pav.dat\"", date, entry);
       EXPECT_EQ(member_names(json), expected) << json;
     }
+  }
+}
+
+// A name or place from a nodelist that a spreadsheet would take for a
+// formula is text in CSV: an apostrophe in front, then quoted as ever; the
+// same names stay as they are in JSON, and other columns are not touched.
+TEST(ExportRow, NamesThatReadAsFormulasAreTextInCsv) {
+  const CallRecord record = make_call(2, 250, 1, {3, 4, 5, 6, 7}, {3, 4, 5, 16, 7}, 2);
+  const struct {
+    const char* name;
+    const char* csv;
+  } cases[] = {
+      {"=1+2", "'=1+2"},           {"+1", "'+1"},
+      {"-2", "'-2"},               {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},         {"\rReturn", "\"'\rReturn\""},
+      {"=HYPERLINK(\"x\",1)", "\"'=HYPERLINK(\"\"x\"\",1)\""},
+      {"A=1", "A=1"},              {"Plain BBS", "Plain BBS"},
+  };
+  for (const auto& c : cases) {
+    const NodeEntry entry{c.name, c.name, Listing::kNode};
+    std::string csv;
+    append_csv_row(csv, record, "pav.dat", std::nullopt, &entry);
+    const std::string tail = std::string(",") + c.csv + "," + c.csv + ",node\r\n";
+    ASSERT_GE(csv.size(), tail.size());
+    EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail) << c.name;
+    std::string json;
+    append_json_object(json, record, "\"pav.dat\"", std::nullopt, &entry);
+    EXPECT_EQ(json.find("'"), std::string::npos) << json;
   }
 }
 

@@ -26,7 +26,7 @@ count() { sqlite3 "$1" 'SELECT count(*) FROM attempts'; }
 archive archive 2027-01-01 365 8
 "$export" --into=history.db archive/*/pav.dat 2>add.err || fail "the first add failed: $(cat add.err)"
 (($(wc -l <add.err) == 365)) || fail "not one line per file: $(wc -l <add.err)"
-[[ $(head -1 add.err) == "pav-export: history.db: 8 of 8 records of archive/2027-01-01/pav.dat new; 0 already there" ]] ||
+[[ $(head -1 add.err) == "pav-export: history.db: 8 of 8 records of archive/2027-01-01/pav.dat new; 0 already there (dated 2027-01-01 by its folder)" ]] ||
   fail "the first line reads: $(head -1 add.err)"
 [[ $(count history.db) == 2972 ]] || fail "the year holds $(count history.db) records"
 [[ $(sqlite3 history.db 'SELECT min(date), max(date), count(DISTINCT date) FROM attempts') == "2027-01-01|2027-12-31|365" ]] ||
@@ -34,7 +34,7 @@ archive archive 2027-01-01 365 8
 # Again: nothing new, every record already there.
 "$export" --into=history.db archive/*/pav.dat 2>again.err || fail "the second add failed"
 [[ $(count history.db) == 2972 ]] || fail "the second add changed the count to $(count history.db)"
-grep -q '^pav-export: history.db: 0 of 9 records of archive/2027-01-07/pav.dat new; 9 already there$' again.err ||
+grep -q '^pav-export: history.db: 0 of 9 records of archive/2027-01-07/pav.dat new; 9 already there (dated 2027-01-07 by its folder)$' again.err ||
   fail "the second add says: $(sed -n 7p again.err)"
 [[ $(grep -c ' 0 of ' again.err) == 365 ]] || fail "some file of the second add had new records"
 [[ $(sqlite3 history.db 'SELECT count(*), sum(new) FROM files') == "730|2972" ]] ||
@@ -54,6 +54,27 @@ archive leap 2028-02-29 1 1
 "$export" --into=years.db --date=2029-03-01 leap/2028-02-29/pav.dat 2>/dev/null
 [[ $(sqlite3 years.db "SELECT count(*) FROM attempts WHERE date IS NULL AND month = 'Feb' AND day = 29") == 1 ]] ||
   fail "Feb 29 of 2028 in a file of 2029 was dated"
+
+# A file's date, which its line names and the files table keeps: --date,
+# else its last folder that is a date, whatever its time, else its time;
+# standard input, the day of the run's clock, the one that stamps it added.
+mkdir -p sources/2027-03-01 plain
+cp archive/2027-03-01/pav.dat sources/2027-03-01/
+cp archive/2027-03-01/pav.dat plain/
+touch -d '2027-06-15 12:00' sources/2027-03-01/pav.dat plain/pav.dat
+"$export" --into=sources.db sources/2027-03-01/pav.dat plain/pav.dat - <plain/pav.dat 2>sources.err
+"$export" --into=sources.db --date=2027-04-01 plain/pav.dat 2>>sources.err
+today=$(sqlite3 sources.db "SELECT substr(added, 1, 10) FROM files WHERE name = '-'")
+[[ $(sed 's/^.* already there (\(dated .*\))$/\1/' sources.err) == "dated 2027-03-01 by its folder
+dated 2027-06-15 by its modification time
+dated $today by today's date
+dated 2027-04-01 by --date" ]] || fail "the files were dated: $(cat sources.err)"
+[[ $(sqlite3 sources.db 'SELECT group_concat(date) FROM (SELECT date FROM files ORDER BY id)') == "2027-03-01,2027-06-15,$today,2027-04-01" ]] ||
+  fail "the files table holds the dates $(sqlite3 sources.db 'SELECT date FROM files')"
+status=0
+"$export" --date=2027-01-01 -o sources.html sources.db 2>sources.err || status=$?
+((status == 2)) && [[ $(cat sources.err) == "pav-export: --date dates pav.dat files; sources.db is a history" ]] ||
+  fail "--date with a history: status $status: $(cat sources.err)"
 
 # Standard input has no file time: its records are dated by the run's own
 # clock, the one that stamps the file's line (which the tests of dates move
@@ -158,6 +179,10 @@ check_bad some.dat "not a pav history database (not an SQLite database)" --into=
 check_bad damaged.db "the database is damaged (database disk image is malformed)" --into=damaged.db second/2028-01-0[1-3]/pav.dat
 check_bad damaged.db "the database is damaged (database disk image is malformed)" damaged.db
 check_bad history.db "--date=2027-02-29 is no date (give YYYY-MM-DD)" --into=history.db --date=2027-02-29 some.dat
+# A history made by a call that fails is removed again.
+printf 'xy' >short.dat
+run_bad short.dat "2 bytes is not a whole number of 30-byte records" --into=new.db some.dat short.dat
+[[ ! -e new.db && ! -e new.db-journal ]] || fail "a failed add left the history it made"
 check_bad history.db "--from=2027-1-1 is no date (give YYYY-MM-DD)" --from=2027-1-1 history.db
 sum=$(sha256sum locked.db)
 (echo 'BEGIN IMMEDIATE; INSERT INTO files VALUES (9999, "x", "2027-01-01", "", 0, 0);'; sleep 4; echo 'ROLLBACK;') |

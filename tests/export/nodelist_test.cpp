@@ -171,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                   kZone + "Host,9x,H,P,S,-,300,\n,1,N,P,S,-,300,\nHost,8,H,P,S,-,300,\n,2,N,P,S,-,300,\n",
                   kZoneLine + key_of(1, 8, 0) + " host H|P\n" + key_of(1, 8, 2) + " node N|P\n", 2,
                   2},
+        // The same after a Zone line that is not understood: its Host and
+        // nodes are not the zone before it's, and wait for the next Zone.
+        ListShape{"NetsOfABadZoneWait",
+                  kZone + "Zone,2x,Z,P,S,-,300,\nHost,5,H,P,S,-,300,\n,6,N,P,S,-,300,\n" +
+                      "Zone,3,Z,P,S,-,300,\n,7,N,P,S,-,300,\n",
+                  kZoneLine + key_of(3, 3, 0) + " zone Z|P\n" + key_of(3, 3, 7) + " node N|P\n", 3,
+                  2},
         ListShape{"RegionBeforeAnyZone", "Region,5,R,P,S,-,300,\n" + kZone, kZoneLine, 1, 1},
         ListShape{"EndByteInALine", kZone + ",3,N,P,S,-,300,\x1A,4,N,P,S,-,300,\n",
                   kZoneLine + key_of(1, 1, 3) + " node N|P\n", 0, 0},

@@ -28,7 +28,7 @@ for day in "${days[@]}"; do
   # The sanitizers' runtime does not come first among the libraries loaded
   # once libfaketime is preloaded, which they accept when told so.
   if ! (cd "$build" &&
-        LD_PRELOAD=$library FAKETIME=$offset FAKETIME_DONT_FAKE_MONOTONIC=1 \
+        LD_PRELOAD=$library FAKETIME=$offset \
         ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
         ctest -R "$tests" --output-on-failure); then
     echo "FAIL: the tests of dates on $day (clock offset ${offset} s)"

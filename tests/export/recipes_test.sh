@@ -2,10 +2,11 @@
 # The README's recipes for a month of history, read from the README itself
 # and run as written: the nightly run in a folder per day, for two days, the
 # second without outbound attempts, then the month's page, which must count
-# each attempt of the first day once; and the month added to a history
-# twice, whose query must give the Connect share per node and month (with
-# the year) that the CSV gives; and the cron line that reads the log into
-# the history, run twice, silent, holding the attempts pav finds once.
+# each attempt of the first day once and date it by its folder; and the
+# month added to a history twice, whose query must give the Connect share
+# per node and month (with the year) that the CSV gives; and the cron line
+# that reads the log into the history, run twice, silent, holding the
+# attempts pav finds once.
 # Usage: recipes_test.sh BIN_DIR SOURCE_DIR
 set -euo pipefail
 bin=$(realpath "$1") source_dir=$(realpath "$2")
@@ -45,13 +46,15 @@ head -2 "$source_dir/examples/sample.log" >"$log"
   fail "the nightly run of day two failed"
 [[ -f $work/archive/2026-12-01/pav.dat && ! -e $work/archive/2026-12-02/pav.dat ]] ||
   fail "the archive holds: $(cd "$work" && find archive -type f | sort | tr '\n' ' ')"
-# The file's time is that of the night it was written, not today's.
-touch -d '2026-12-01 23:55' "$work/archive/2026-12-01/pav.dat"
 
+# The nightly folder dates its file, whatever the file's time (today's, as
+# pav wrote it now): the sample's attempts of March are of 2026.
 (cd "$work" && bash -c "$month") 2>"$work/month.err" || fail "the month's page failed"
 [[ ! -s $work/month.err ]] || fail "the month's page warned: $(cat "$work/month.err")"
 grep -q '<span id="attempts">11 attempts</span>' "$work/december.html" ||
   fail "the month's page does not count the 11 attempts of the sample log once: $(grep -o '<span id="attempts">[^<]*' "$work/december.html")"
+grep -q '<strong id="dates">Mar 5 to Mar 6, 2026</strong>' "$work/december.html" ||
+  fail "the month's page is not dated by its nightly folder: $(grep -o '<strong id="dates">[^<]*' "$work/december.html")"
 
 # The database: the README's lines that run sqlite3, in order.
 command -v sqlite3 >/dev/null || {
@@ -63,8 +66,9 @@ mapfile -t database < <(grep -E '^    (sqlite3|pav-export --into)' "$readme" | s
 for _ in 1 2; do
   (cd "$work" && bash -c "${database[0]}") 2>>"$work/into.err" || fail "failed: ${database[0]}"
 done
-grep -q 'of archive/2026-12-01/pav.dat new; 0 already there$' "$work/into.err" &&
-  grep -q ': 0 of .* already there$' "$work/into.err" || fail "the adds said: $(cat "$work/into.err")"
+grep -q 'of archive/2026-12-01/pav.dat new; 0 already there (dated 2026-12-01 by its folder)$' "$work/into.err" &&
+  grep -q ': 0 of .* already there (dated 2026-12-01 by its folder)$' "$work/into.err" ||
+  fail "the adds said: $(cat "$work/into.err")"
 (cd "$work" && bash -c "${database[1]}") >"$work/query.txt" || fail "failed: ${database[1]}"
 (cd "$work" && pav-export archive/2026-12-*/pav.dat) >"$work/month.csv"
 # A record's year is that of the latest date of its month and day on or

@@ -5,7 +5,9 @@
 // its own error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "support/compressed_files.h"
 #include "support/faulty_file_system.h"
 #include "support/test_files.h"
+#include "support/zstd_frame_layout.h"
 
 namespace {
 
@@ -159,6 +162,141 @@ TEST(DecompressedStream, DamagedCutOrTrailingDataFailsWithBadMessageAfterAPrefix
       }
     }
   }
+}
+
+// zstd frames of every kind of block (compressed, raw for bytes that do not
+// compress, RLE for a run of one byte), with their content size stated or
+// not (and then in one segment, its window the content), without a
+// checksum, and behind a skippable frame longer than a read: each is read
+// whole, its blocks and headers cut by the reads wherever they fall.
+TEST(DecompressedStream, ZstdFramesOfEveryKindAreReadWhole) {
+  if (!is_read(Compression::kZstd)) GTEST_SKIP() << "no zstd in this build";
+  ScratchDir dir;
+  const std::string text = long_log();
+  std::string noise;
+  std::uint64_t state = 88172645463325252ULL;
+  while (noise.size() < 700'000) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    noise += static_cast<char>(state & 0xff);
+  }
+  const std::string mixed = text.substr(0, 300'000) + noise.substr(0, 300'000) +
+                            std::string(400'000, '-') + text.substr(300'000, 300'000);
+  const std::string sizes = " --stream-size=" + std::to_string(mixed.size());
+  const std::string small = text.substr(0, 5'000);
+  struct Input {
+    const char* name;
+    std::string log;
+    std::string frames;
+  };
+  const Input inputs[] = {
+      {"bytes that do not compress", noise, compressed_by(dir.path, noise, "zstd -q -c")},
+      {"text, noise and a run", mixed, compressed_by(dir.path, mixed, "zstd -q -c")},
+      {"its content size stated", mixed, compressed_by(dir.path, mixed, "zstd -q -c" + sizes)},
+      {"one segment", small,
+       compressed_by(dir.path, small, "zstd -q -c --stream-size=" + std::to_string(small.size()))},
+      {"no checksum", mixed, compressed_by(dir.path, mixed, "zstd -q -c --no-check")},
+      {"behind a long skippable frame", mixed,
+       padded_member(compressed_bytes(dir.path, mixed, Compression::kZstd), Compression::kZstd,
+                     compressed_bytes(dir.path, mixed, Compression::kZstd).size() + 300'000)},
+  };
+  const Way zstd{Compression::kZstd, GzipLibrary::kIsal};
+  for (const Input& input : inputs) {
+    // The tool reads it whole, to the same bytes.
+    ASSERT_TRUE(compressed_by(dir.path, input.frames, "zstd -q -dc") == input.log) << input.name;
+    write_file(dir.path / "log", input.frames);
+    for (const auto& [size, own_thread] : {std::pair{std::size_t{1000}, true},
+                                           std::pair{std::size_t{256 * 1024}, true},
+                                           std::pair{std::size_t{100 * 1024}, false}}) {
+      const Drained drained = drain(dir.path / "log", zstd, size, {}, own_thread);
+      EXPECT_TRUE(drained.at_end) << input.name << ": error " << drained.error_number;
+      EXPECT_TRUE(drained.bytes == input.log)
+          << input.name << ": " << drained.bytes.size() << " bytes of " << input.log.size();
+    }
+  }
+  // The frames hold blocks of each kind, and the headers what they are said to.
+  std::vector<unsigned> kinds;
+  const std::string& frame = inputs[1].frames;
+  for (const std::size_t at : zstd_frame_layout(frame).blocks) {
+    kinds.push_back((static_cast<unsigned char>(frame[at]) >> 1) & 3);
+  }
+  for (const unsigned kind : {0u, 1u, 2u}) {
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end())
+        << "no block of kind " << kind;
+  }
+  EXPECT_EQ(static_cast<unsigned char>(inputs[2].frames[4]) >> 6, 2u) << "no 4-byte content size";
+  EXPECT_NE(static_cast<unsigned char>(inputs[3].frames[4]) & 0x20, 0u) << "not one segment";
+  EXPECT_FALSE(zstd_frame_layout(inputs[4].frames).has_checksum);
+  // The frames of first blocks that the tests decode by the tool, made of
+  // frames that state their content size, in one segment or not.
+  for (const Input* input : {&inputs[2], &inputs[3]}) {
+    const std::size_t blocks = zstd_frame_layout(input->frames).blocks.size();
+    EXPECT_TRUE(zstd_blocks_before(dir.path, input->frames, blocks) == input->log) << input->name;
+    EXPECT_TRUE(input->log.starts_with(zstd_blocks_before(dir.path, input->frames, 1)))
+        << input->name;
+  }
+}
+
+// A zstd frame with a byte changed in one of its blocks, each block in turn
+// (in its header, and in the middle of its content): every byte of the
+// blocks before that one comes out before the failure, however the reads
+// cut them, since those blocks decode soundly. What the damaged block gives,
+// should libzstd not see the damage there, is past the test's reach; the
+// content checksum then fails the frame. With the checksum itself changed,
+// the whole log comes out first.
+TEST(DecompressedStream, DamagedZstdBlocksFailAfterEveryByteOfTheBlocksBeforeThem) {
+  if (!is_read(Compression::kZstd)) GTEST_SKIP() << "no zstd in this build";
+  ScratchDir dir;
+  const std::string log = long_log();
+  const std::string frame = compressed_bytes(dir.path, log, Compression::kZstd);
+  const ZstdFrameLayout layout = zstd_frame_layout(frame);
+  ASSERT_GE(layout.blocks.size(), 8u);
+  ASSERT_TRUE(layout.has_checksum);
+  const Way zstd{Compression::kZstd, GzipLibrary::kIsal};
+  const std::filesystem::path file = dir.path / "log";
+  // The frame alone, and behind a short frame, so that its blocks of 128 KiB
+  // end elsewhere than at the ends of the stream's blocks.
+  const std::string short_log = log.substr(0, 1000);
+  const std::string short_frame = compressed_bytes(dir.path, short_log, Compression::kZstd);
+  std::size_t short_reads = 0;
+  for (const bool behind_short : {false, true}) {
+    const std::string first = behind_short ? short_frame : "";
+    const std::string first_log = behind_short ? short_log : "";
+    for (std::size_t block = 0; block < layout.blocks.size(); ++block) {
+      const std::string before = first_log + zstd_blocks_before(dir.path, frame, block);
+      ASSERT_TRUE((first_log + log).starts_with(before)) << "block " << block;
+      const std::size_t begin = layout.blocks[block];
+      for (const std::size_t at : {begin, (begin + 3 + layout.block_end(block)) / 2}) {
+        std::string changed = frame;
+        changed[at] = static_cast<char>(changed[at] ^ 0x55);
+        write_file(file, first + changed);
+        // Reads of the pool's size on the decoding thread, and of another
+        // size without it.
+        for (const auto& [size, own_thread] : {std::pair{std::size_t{256 * 1024}, true},
+                                               std::pair{std::size_t{100 * 1024}, false}}) {
+          const Drained drained = drain(file, zstd, size, {}, own_thread);
+          const std::string what = std::string(behind_short ? "behind a short frame, " : "") +
+                                   "block " + std::to_string(block) + ", byte " +
+                                   std::to_string(at);
+          EXPECT_EQ(drained.error_number, EBADMSG) << what;
+          const bool all_before = drained.bytes.starts_with(before);
+          EXPECT_TRUE(all_before) << what << ": " << drained.bytes.size() << " bytes, "
+                                  << before.size() << " before the block";
+          if (!all_before) ++short_reads;
+        }
+      }
+    }
+    std::string checksum_changed = frame;
+    checksum_changed[layout.checksum] =
+        static_cast<char>(checksum_changed[layout.checksum] ^ 0x01);
+    write_file(file, first + checksum_changed);
+    const Drained drained = drain(file, zstd, 64 * 1024);
+    EXPECT_EQ(drained.error_number, EBADMSG);
+    EXPECT_TRUE(drained.bytes == first_log + log)
+        << drained.bytes.size() << " bytes of " << first_log.size() + log.size();
+  }
+  EXPECT_EQ(short_reads, 0u) << "reads short of the sound blocks";
 }
 
 TEST(DecompressedStream, AFailedReadOfTheFileFailsWithItsErrorAfterAPrefix) {

@@ -65,7 +65,8 @@ for entry in "gzip:gzip -c -n:gzip -dc" "xz:xz -c:xz -dc" "zstd:zstd -c -q:zstd 
   done
 done
 # pav-export without SQLite: the history options are a usage error (status
-# 2), a history as input is refused (status 1), and neither writes a file.
+# 2), a history as input is refused (status 1), and neither writes a file;
+# the page's --date is no history option.
 export=$root/build/no-compression/pav-export
 rm -f pav.dat PAV.DLY
 "$pav" -l sample.log >/dev/null
@@ -78,6 +79,12 @@ for options in "--into=history.db" "--date=2027-01-01 --into=history.db" "--from
   [[ $(head -n 1 err) == "$no_history" ]] || { fail "pav-export $options: standard error"; head -n 2 err; }
   [[ ! -e history.db && ! -e out.csv ]] || fail "pav-export $options wrote a file"
 done
+# The page's --date needs no SQLite.
+status=0
+"$export" --date=2027-01-01 -o out.html pav.dat >out 2>err || status=$?
+((status == 0)) && grep -q '<title>Outbound call attempts, Mar 5 to Mar 6, 2026</title>' out.html ||
+  { fail "pav-export --date of a page: status $status"; cat err; }
+rm -f out.html
 printf 'SQLite format 3\0' >history.db
 head -c 84 /dev/zero >>history.db
 status=0

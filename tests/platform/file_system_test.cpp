@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@ struct Side {
   virtual ~Side() = default;
   virtual FileSystem& files() = 0;
   virtual std::string name(const char* file) = 0;
+  // Sets the named file's modification time, in seconds since 1970.
+  virtual void set_modified(const std::string& name, std::int64_t seconds) = 0;
 };
 
 struct SystemSide : Side {
@@ -27,12 +31,19 @@ struct SystemSide : Side {
   SystemFileSystem real;
   FileSystem& files() override { return real; }
   std::string name(const char* file) override { return (dir.path / file).string(); }
+  void set_modified(const std::string& name, std::int64_t seconds) override {
+    const std::chrono::sys_seconds time{std::chrono::seconds{seconds}};
+    std::filesystem::last_write_time(name, std::chrono::file_clock::from_sys(time));
+  }
 };
 
 struct MemorySide : Side {
   MemoryFileSystem memory;
   FileSystem& files() override { return memory; }
   std::string name(const char* file) override { return file; }
+  void set_modified(const std::string& name, std::int64_t seconds) override {
+    memory.modified[name] = seconds;
+  }
 };
 
 class FileSystemSides : public testing::TestWithParam<bool> {
@@ -134,6 +145,33 @@ TEST_P(FileSystemSides, StatusTellsFilesApart) {
   const auto folder = files().status(side->name("folder").c_str());
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder->folder && !folder->regular);
+}
+
+// The time a file was last modified, to the second, before 1970 too.
+TEST_P(FileSystemSides, StatusGivesTheModificationTime) {
+  const std::string name = side->name("dated");
+  replace(name, "a", true);
+  for (const std::int64_t seconds : {std::int64_t{1798761599}, std::int64_t{1},
+                                     std::int64_t{-86401}}) {
+    side->set_modified(name, seconds);
+    const std::optional<FileStatus> status = files().status(name.c_str());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->modified, seconds);
+  }
+}
+
+// A removed file is gone, for reading and for its status; removing it again
+// says there is none.
+TEST_P(FileSystemSides, RemoveTakesTheFileAway) {
+  const std::string name = side->name("gone");
+  replace(name, "a", true);
+  EXPECT_EQ(error_number_of(files().remove(name.c_str())), 0);
+  EXPECT_FALSE(files().status(name.c_str()));
+  EXPECT_EQ(files().open_for_reading(name.c_str()).file, nullptr);
+  const IoResult again = files().remove(name.c_str());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->operation, IoOperation::kRemove);
+  EXPECT_EQ(again->error_number, ENOENT);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seam, FileSystemSides, testing::Bool(),

@@ -49,6 +49,7 @@ class FailingFiles final : public FileSystem {
   }
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override { return memory.status(name); }
+  IoResult remove(const char* name) override { return memory.remove(name); }
   std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   bool standard_output_is_terminal() override { return terminal; }
   IoResult write_standard_output(const char* data, std::size_t size) override {

@@ -1,7 +1,8 @@
 // The Windows file system: a new file takes the target's place only on
 // commit; a failed rename, an abandoned file, a killed process and one ended
 // by Ctrl+C leave the earlier file byte for byte and no temporary file; a device is written in
-// place; a UTF-8 name is the file's name, for writing and for reading;
+// place; a log held by another program alone is a denied permission; a
+// UTF-8 name is the file's name, for writing and for reading;
 // standard input that is a file is read from where its pointer stands.
 #include "platform/windows_file_system.h"
 
@@ -192,6 +193,23 @@ TEST(WindowsFileSystem, ATargetAnotherProgramHoldsIsPermissionDenied) {
   EXPECT_TRUE(ended(holder));
   EXPECT_EQ(read_file(target), "earlier");
   EXPECT_EQ(names_in(dir.path), kJustTheTarget);
+}
+
+// A log that another program holds open without sharing cannot be read:
+// the sharing violation is a denied permission, as the C runtime says it.
+TEST(WindowsFileSystem, ALogAnotherProgramHoldsAloneIsPermissionDenied) {
+  ScratchDir dir;
+  const fs::path log = dir.path / "binkley.log";
+  write_file(log, "a line\n");
+  const HANDLE holder = start_helper(L"--hold-alone \"" + log.wstring() + L"\"", "held");
+  ASSERT_NE(holder, nullptr);
+  WindowsFileSystem files;
+  const Opened<InputFile> opened = files.open_for_reading(log.string().c_str());
+  EXPECT_EQ(opened.file, nullptr);
+  EXPECT_EQ(error_number_of(opened.error), EACCES);
+  ASSERT_TRUE(::TerminateProcess(holder, 9));
+  EXPECT_TRUE(ended(holder));
+  EXPECT_NE(files.open_for_reading(log.string().c_str()).file, nullptr);
 }
 
 // This process ignores the console's Ctrl+C; the helper gets it as a user's

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "support/test_files.h"
+#include "support/zstd_frame_layout.h"
 
 namespace {
 
@@ -54,6 +55,21 @@ std::string compressed_by(const std::filesystem::path& folder, const std::string
   std::filesystem::remove(plain);
   std::filesystem::remove(packed);
   return compressed;
+}
+
+std::string zstd_blocks_before(const std::filesystem::path& folder, const std::string& frame,
+                               std::size_t count) {
+  if (count == 0) return "";
+  const std::filesystem::path packed = folder / ".first-blocks";
+  const std::filesystem::path plain = folder / ".first-blocks-bytes";
+  write_file(packed, zstd_frame_of_first_blocks(frame, count));
+  const std::string command = decompressor_command(Compression::kZstd) + " < '" + packed.string() +
+                              "' > '" + plain.string() + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+  std::string bytes = read_file(plain);
+  std::filesystem::remove(packed);
+  std::filesystem::remove(plain);
+  return bytes;
 }
 
 namespace {
@@ -108,7 +124,10 @@ std::string gzip_with_every_header_field(const std::filesystem::path& folder,
   const std::string member = compressed_bytes(folder, bytes, Compression::kGzip);
   std::string header = member.substr(0, kGzipFixedHeader);
   header[3] = 0x02 | 0x04 | 0x08 | 0x10;  // header CRC, extra field, name, comment
-  const std::string extra = "Xy" + little_endian(36, 2) + std::string(36, '\x01');
+  // An extra field of 300 bytes, its length in both bytes of XLEN; zero
+  // bytes in it, so that a reader that took less of it would end the name
+  // inside it.
+  const std::string extra = "Xy" + little_endian(296, 2) + std::string(296, '\0');
   header += little_endian(static_cast<std::uint32_t>(extra.size()), 2) + extra;
   header += "binkley.log" + std::string(1, '\0');
   header += std::string(80, 'k') + '\0';

@@ -36,9 +36,17 @@ std::string compressed_by(const std::filesystem::path& folder, const std::string
 std::string padded_member(const std::string& member, Compression format, std::size_t size);
 
 // A gzip member of the bytes whose header has every optional field: an extra
-// field, a name, a comment and the header's CRC.
+// field of 300 bytes, a name, a comment and the header's CRC.
 std::string gzip_with_every_header_field(const std::filesystem::path& folder,
                                          const std::string& bytes);
+
+// The bytes of the first `count` blocks of the zstd frame, as zstd -dc
+// decodes a whole frame of them (zstd_frame_of_first_blocks). The tool is
+// not asked to read the frame cut or damaged behind them: it then keeps back
+// bytes it has decoded (the last block before a cut, what it decoded in the
+// call that meets damaged data).
+std::string zstd_blocks_before(const std::filesystem::path& folder, const std::string& frame,
+                               std::size_t count);
 
 // The CRC-32 of gzip, xz and zstd's skippable frames alike.
 std::uint32_t crc32_of(const std::string& bytes);

@@ -9,6 +9,8 @@
 //   eintr:0    every other write to the file is interrupted before it starts
 //   signal:S   the program gets signal S when it syncs the file
 //   linksignal:S  the program gets signal S when it names the unnamed file
+//   linkedsignal:S  the program gets signal S once the unnamed file has its
+//              temporary name, before that name is put in the target's place
 //   taken:H    the moment the file is made, another open of it takes its
 //              lock and removes its name, as a run removing a dead run's
 //              temporary file does when it comes first; with H 1 that open
@@ -187,12 +189,16 @@ int linkat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new
   if ((flags & AT_EMPTY_PATH) != 0 && no_flink != nullptr && std::strcmp(no_flink, "1") == 0) {
     return failed(ENOENT);
   }
+  bool named_now = false;
   if ((f.closed || f.file_fd >= 0) && !f.linked && new_dir_fd == f.dir_fd) {
     f.linked = true;
     if (is_step("link")) return failed(f.value);
     if (is_step("linksignal")) ::raise(f.value);
+    named_now = is_step("linkedsignal");
   }
-  return real(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+  const int result = real(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+  if (named_now && result == 0) ::raise(f.value);
+  return result;
 }
 
 int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path) {

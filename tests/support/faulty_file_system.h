@@ -31,6 +31,7 @@ class FaultyFileSystem final : public FileSystem {
     return files_.open_replacement(name);
   }
   std::optional<FileStatus> status(const char* name) override { return files_.status(name); }
+  IoResult remove(const char* name) override { return files_.remove(name); }
   std::optional<FileStatus> standard_output_status() override {
     return files_.standard_output_status();
   }

@@ -78,7 +78,7 @@ Opened<ReplacementFile> MemoryFileSystem::open_replacement(const char* name) {
 }
 
 std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
-  if (is_standard_input(name)) return FileStatus{false, 0, 0, 0, false};
+  if (is_standard_input(name)) return FileStatus{false, 0, 0, 0, false, 0};
   const auto file = files.find(name);
   if (file == files.end()) return std::nullopt;
   // A name's identity is given when its status is first asked for and stays,
@@ -87,6 +87,12 @@ std::optional<FileStatus> MemoryFileSystem::status(const char* name) {
   const auto time = modified.find(name);
   return FileStatus{true, static_cast<std::int64_t>(file->second.size()), 1, known->second, false,
                     time == modified.end() ? 0 : time->second};
+}
+
+IoResult MemoryFileSystem::remove(const char* name) {
+  if (files.erase(name) == 0) return failed_step(IoOperation::kRemove, ENOENT);
+  modified.erase(name);
+  return std::nullopt;
 }
 
 IoResult MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {

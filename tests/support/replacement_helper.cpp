@@ -3,7 +3,8 @@
 // "written" on standard output and then waits, with its temporary file open,
 // to be ended from outside. With --hold and a name: opens that file for
 // reading and lets others read it but not delete it (as an editor or a virus
-// scanner may), says "held" and waits likewise.
+// scanner may), says "held" and waits likewise; --hold-alone lets no other
+// process open it at all (as a program that keeps its log to itself).
 #include <windows.h>
 
 #include <cstdio>
@@ -27,10 +28,11 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--hold") == 0) {
+  const bool alone = argc == 3 && std::strcmp(argv[1], "--hold-alone") == 0;
+  if (argc == 3 && (alone || std::strcmp(argv[1], "--hold") == 0)) {
     const std::string name = argv[2];
-    const HANDLE held = ::CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE held = ::CreateFileA(name.c_str(), GENERIC_READ, alone ? 0 : FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) return 1;
     say_and_wait("held");
   }

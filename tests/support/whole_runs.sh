@@ -21,7 +21,8 @@ compressed_logs() {
 }
 
 # run_log_case FOLDER LOG PAV EXPORT [LAUNCHER...]: pav on LOG in a fresh
-# FOLDER, then pav-export in each format on the pav.dat it wrote. The words
+# FOLDER, then pav-export in each format on the pav.dat it wrote, its time
+# set to one fixed moment. The words
 # after EXPORT start each program: an emulator, or nothing for this machine's
 # build. A LOG written "|FILE" is piped in; PAV_STDIN=1 gives it on standard
 # input (-l -).
@@ -40,13 +41,16 @@ run_log_case() {
       "$@" "$pav" -l "$log" >pav.stdout 2>pav.stderr || status=$?
     fi
     echo "$status" >pav.status
-    [[ ! -f pav.dat ]] || run_export_formats pav.dat "$export" "$@"
+    # The page dates pav.dat by its time: one time, whenever each build ran.
+    [[ ! -f pav.dat ]] || { touch -d '2027-06-15 12:00' pav.dat &&
+                            run_export_formats pav.dat "$export" "$@"; }
   )
 }
 
 # run_export_formats DAT EXPORT [LAUNCHER...]: pav-export in each format on
-# DAT, in the current folder. PAV_EXPORT_PIPED=1 also writes each format to
-# standard output, for a system where that is a mode of its own.
+# DAT, in the current folder (JSON Lines with the option after the file).
+# PAV_EXPORT_PIPED=1 also writes each format to standard output, for a
+# system where that is a mode of its own.
 run_export_formats() {
   local dat=$1 export=$2
   shift 2
@@ -60,4 +64,8 @@ run_export_formats() {
       "$@" "$export" "--format=$format" "$dat" >"export-$format.piped" 2>&1 || true
     fi
   done
+  # JSON Lines with the option after the file, as GNU tools take it.
+  status=0
+  "$@" "$export" "$dat" -o export.jsonl >export-jsonl.stdout 2>export-jsonl.stderr || status=$?
+  echo "$status" >export-jsonl.status
 }

@@ -11,7 +11,8 @@
 # pav.dat and a run whose standard output is on a full disk, the sample
 # compressed with gzip, xz and zstd, whole and cut, named and on standard
 # input; pav-export's output in every format from each pav.dat and from
-# every export fuzz seed. Then the ZIP archive (cpack -G ZIP): it holds what
+# every export fuzz seed, and its history of the sample's pav.dat under
+# names beyond ASCII, dated by the file's time. Then the ZIP archive (cpack -G ZIP): it holds what
 # the README's Windows section names, its programs import only Windows' own
 # DLLs, and its pav.exe, unpacked, gives the sample's bytes.
 # An error line's number is the C runtime's: a run whose only difference is
@@ -240,6 +241,33 @@ history_case() {
   )
 }
 
+# pav-export dates a file's records by its modification time: the pav.dat
+# in FOLDER, its time set, under a folder named in ASCII and one named
+# beyond it, both added to one history without --date, then read back. Both
+# are dated alike, so the second adds nothing new: the Windows side reads
+# the time of a name beyond ASCII as it reads any other.
+dated_folders_case() {
+  local folder=$1 export=$2 name status
+  shift 2
+  mkdir -p "$folder/dated"
+  (
+    cd "$folder/dated"
+    for name in maerz März; do
+      mkdir -p "$name"
+      cp ../pav.dat "$name/"
+      touch -d '2020-06-15 12:00' "$name/pav.dat"
+    done
+    status=0
+    "$@" "$export" --into=dated.db maerz/pav.dat März/pav.dat >into.stdout 2>into.stderr ||
+      status=$?
+    echo "$status" >into.status
+    status=0
+    "$@" "$export" -o dated.csv dated.db >read.stdout 2>read.stderr || status=$?
+    echo "$status" >read.status
+    rm -f dated.db
+  )
+}
+
 # Every case for one build, in $work/runs/NAME.
 run_cases() {
   local name=$1 build=$2
@@ -250,6 +278,7 @@ run_cases() {
   mkdir -p "$runs"
   run_log_case "$runs/sample" "$root/examples/sample.log" "$pav" "$export" "$@"
   history_case "$runs/sample" "$export" "$@"
+  dated_folders_case "$runs/sample" "$export" "$@"
   run_log_case "$runs/sample-piped" "|$root/examples/sample.log" "$pav" "$export" "$@"
   run_log_case "$runs/missing-log" "$work/no-such.log" "$pav" "$export" "$@"
   run_log_case "$runs/folder-as-log" "$root/examples" "$pav" "$export" "$@"
@@ -327,8 +356,16 @@ fi
 history=$work/runs/native/sample/history
 [[ $(cat "$history"/*.status | sort -u) == 0 ]] ||
   { echo "FAIL: the native pav-export keeps no history: $(cat "$history"/*.stderr)"; exit 1; }
-grep -q ' 0 of .* new' "$history/into-2.stderr" && grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
+grep -q ' 0 of .* new; .* (dated 2027-01-01 by --date)$' "$history/into-2.stderr" &&
+  grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
   { echo "FAIL: the native history was added twice or its nodes not named"; exit 1; }
+
+# The pav.dat under both folders was dated by its time alike: the second
+# file's records were all there already.
+dated=$work/runs/native/sample/dated
+grep -q '^pav-export: dated.db: 0 of [1-9][0-9]* records of März/pav.dat new; .* (dated 2020-06-15 by its modification time)$' \
+     "$dated/into.stderr" ||
+  { echo "FAIL: the native pav-export dated the two folders' pav.dat apart: $(cat "$dated/into.stderr")"; exit 1; }
 
 # Where the C runtime has no text of its own for a number (the POSIX numbers
 # it adds, EBADMSG among them), a line carries the POSIX text: no output says

@@ -14,6 +14,7 @@
 #include "export/export_options.h"
 #include "export/file_dates.h"
 #include "export/history.h"
+#include "export/history_key.h"
 #include "export/node_names.h"
 #include "export/output_target.h"
 #include "export/repeat_check.h"
@@ -169,18 +170,61 @@ template <class OnRow>
 std::optional<ExportError> read_histories(const ExportOptions& options,
                                           const std::optional<IsoDate>& from,
                                           const std::optional<IsoDate>& to, OnRow&& on_row) {
-  for (const std::string& input : options.inputs) {
+  for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
     HistoryReader reader;
-    if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    if (std::optional<ExportError> error = reader.open(options.inputs[input], from, to)) {
+      return error;
+    }
     HistoryRow row;
     DatStep step;
     while ((step = reader.next(row)) == DatStep::kRecord) {
-      if (std::optional<ExportError> error = on_row(row)) return error;
+      if (std::optional<ExportError> error = on_row(input, row)) return error;
     }
     if (step == DatStep::kFault) return reader.error();
   }
   return std::nullopt;
 }
+
+// The rows of several histories that repeat an earlier one's: each such row
+// is counted once, and each history's repeats are told in a line.
+class HistoryRepeats {
+ public:
+  explicit HistoryRepeats(const std::vector<std::string>& names)
+      : names_(names), repeats_(kHistoryKeyBytes) {}
+
+  // True when the row of the input repeats an earlier input's.
+  bool repeats(std::uint32_t input, const HistoryRow& row, std::vector<std::string>& warnings) {
+    if (names_.size() < 2) return false;
+    if (input != input_) {
+      tell(warnings);
+      input_ = input;
+      keys_ = HistoryKeys();
+      repeated_.assign(input, 0);
+    }
+    ++rows_;
+    // The last input's rows are only looked up: no later input can repeat them.
+    const auto earlier = repeats_.earlier_input(keys_.key_of(row), input, input + 1 < names_.size());
+    if (earlier) ++repeated_[*earlier];
+    return earlier.has_value();
+  }
+
+  // The line of the repeats of the input read last.
+  void tell(std::vector<std::string>& warnings) {
+    for (std::string& line : repeat_warnings(names_[input_], rows_, repeated_, names_)) {
+      warnings.push_back(std::move(line));
+    }
+    rows_ = 0;
+    repeated_.clear();
+  }
+
+ private:
+  const std::vector<std::string>& names_;
+  RepeatCheck repeats_;
+  HistoryKeys keys_;
+  std::uint32_t input_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<std::size_t> repeated_;
+};
 
 // Reads the addresses of the histories' records in the span, then the
 // nodelists, which keep the entries of those addresses alone.
@@ -189,7 +233,7 @@ std::optional<ExportError> name_history_nodes(FileSystem& files, const ExportOpt
                                               const std::optional<IsoDate>& to,
                                               NodeDirectory& directory,
                                               std::vector<std::string>& warnings) {
-  const auto want = [&directory](const HistoryRow& row) -> std::optional<ExportError> {
+  const auto want = [&directory](std::uint32_t, const HistoryRow& row) -> std::optional<ExportError> {
     directory.want(row.record.zone, row.record.net, row.record.node);
     return std::nullopt;
   };
@@ -229,7 +273,9 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
   }
   std::string text;
   formatter.begin(text);
-  const auto format = [&](const HistoryRow& row) -> std::optional<ExportError> {
+  HistoryRepeats repeats(names);
+  const auto format = [&](std::uint32_t input, const HistoryRow& row) -> std::optional<ExportError> {
+    if (repeats.repeats(input, row, warnings)) return std::nullopt;
     formatter.add_dated(row.record, row.date, row.file, text, row.start);
     if (text.size() < kPieceSize) return std::nullopt;
     std::optional<ExportError> error = target.write(text);
@@ -237,6 +283,7 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
     return error;
   };
   if (auto error = read_histories(options, from, to, format)) return error;
+  repeats.tell(warnings);
   formatter.finish(text);
   if (std::optional<ExportError> error = target.write(text)) return error;
   return target.commit();

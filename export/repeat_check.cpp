@@ -53,11 +53,11 @@ void RepeatCheck::reserve(std::size_t records) {
   std::size_t slots = 1024;
   while (slots / 4 * 3 < records) slots *= 2;
   if (slots > slots_.size()) rehash(slots);
-  records_.reserve(records * kRecordBytes);
+  records_.reserve(records * key_bytes_);
 }
 
 std::string_view RepeatCheck::record(std::uint32_t number) const {
-  return std::string_view(records_).substr((number - 1) * kRecordBytes, kRecordBytes);
+  return std::string_view(records_).substr((number - 1) * key_bytes_, key_bytes_);
 }
 
 std::uint32_t RepeatCheck::input_of(std::uint32_t number) const {
@@ -70,7 +70,7 @@ std::uint32_t RepeatCheck::input_of(std::uint32_t number) const {
 // Keeps the record as one of input file, in the empty slot at.
 void RepeatCheck::remember(std::string_view bytes, std::uint32_t file, std::size_t at,
                            std::uint32_t hash) {
-  const std::size_t number = records_.size() / kRecordBytes + 1;
+  const std::size_t number = records_.size() / key_bytes_ + 1;
   if (number > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
   if (starts_.empty() || starts_.back().input != file) {
     starts_.push_back(InputStart{static_cast<std::uint32_t>(number), file});

@@ -1,12 +1,13 @@
-// Telling the records that repeat an earlier input file: the same 30 bytes
-// read from two files (a file named twice, a log read again, a pav.dat
-// archived twice) stand for the same attempts, so the later copy is left
-// out. Each record remembered is kept whole, its 30 bytes one after another
-// in the order read, and found again through an open-addressing table of
-// 8-byte slots (32 bits of the record's hash beside its place among the
-// records) kept at most three quarters full; a record is a repeat only when
-// all its 30 bytes are those of a record remembered. A record held twice
-// is kept once: 30 bytes and 10.7 to 21.3 bytes of table a distinct record,
+// Telling the records that repeat an earlier input: the same 30 bytes read
+// from two files (a file named twice, a log read again, a pav.dat archived
+// twice) stand for the same attempts, so the later copy is left out; so do
+// the same rows of two histories, by a key of their own (history_key.h).
+// Each record remembered is kept whole, its bytes one after another in the
+// order read, and found again through an open-addressing table of 8-byte
+// slots (32 bits of the record's hash beside its place among the records)
+// kept at most three quarters full; a record is a repeat only when all its
+// bytes are those of a record remembered. A record held twice is kept once:
+// for pav.dat, 30 bytes and 10.7 to 21.3 bytes of table a distinct record,
 // 41 to 52 bytes in all (a year of full pav.dat files, 365 of 32767
 // records, 12.0 million, takes about 490 MB).
 #pragma once
@@ -24,7 +25,11 @@ class RepeatCheck {
  public:
   static constexpr std::size_t kRecordBytes = kCallRecordSize;
 
-  // The record's bytes (kRecordBytes of them) read from input number file (from 0, in the order
+  // Records of key_bytes bytes each: pav.dat's 30, or the key of a row of
+  // a history.
+  explicit RepeatCheck(std::size_t key_bytes = kRecordBytes) : key_bytes_(key_bytes) {}
+
+  // The record's bytes (key_bytes of them) read from input number file (from 0, in the order
   // given, each input's records before the next's): the earlier input that
   // held the same bytes, or nothing, and then the record is remembered as
   // one of this input when remember is true. Records repeated within one
@@ -51,6 +56,7 @@ class RepeatCheck {
   void remember(std::string_view bytes, std::uint32_t file, std::size_t at, std::uint32_t hash);
   void rehash(std::size_t slots);
 
+  std::size_t key_bytes_;
   std::vector<Slot> slots_;
   std::string records_;  // the bytes of every record remembered
   std::vector<InputStart> starts_;

@@ -3,8 +3,9 @@
 # one file stay two; a record held by the files of two days (Dec 31 in the
 # files of Dec 31 and Jan 1) is one record; unknown dates come last; a file
 # with a bad record adds nothing, and a first add that fails leaves no
-# history; an add waits for one that holds the history for less than its two
-# seconds, and adds started together all succeed.
+# history; histories read together count a row of both once; an add waits
+# for one that holds the history for less than its two seconds, and adds
+# started together all succeed.
 # Usage: history_rules_test.sh BIN_DIR
 set -euo pipefail
 bin=$(realpath "$1")
@@ -77,6 +78,22 @@ status=0
 sleep 0.3
 "$export" --into=twice.db --date=2026-06-06 leap.dat 2>wait.err || fail "an add did not wait a second: $(cat wait.err)"
 wait
+# Histories read together: a history given twice, or its copy beside a
+# history that holds two rows more (one of them a third of two equal rows),
+# count each row once, its equal rows as many as the history that holds the
+# most, and say how many repeat.
+cp twice.db copy.db
+dat more.dat 6/9 6/5 6/5 6/5
+"$export" --into=copy.db --date=2026-06-09 more.dat 2>/dev/null
+"$export" twice.db >one.csv
+"$export" twice.db twice.db >same.csv 2>same.err || fail "a history given twice: $(cat same.err)"
+cmp -s one.csv same.csv || fail "a history given twice gives other rows: $(diff one.csv same.csv | head -3)"
+[[ $(cat same.err) == "pav-export: twice.db: 4 of 4 records repeat twice.db; counted once" ]] ||
+  fail "a history given twice says: $(cat same.err)"
+"$export" twice.db copy.db 2>copy.err | tail -n +2 | cut -d, -f5,6,9 | tr -d '\r' | sort | paste -sd' ' >copy.rows
+[[ $(cat copy.rows) == "Feb,29,1 Jun,5,1 Jun,5,1 Jun,5,1 Jun,9,1 Mar,1,1" ]] || fail "a history and its copy give: $(cat copy.rows)"
+[[ $(cat copy.err) == "pav-export: copy.db: 4 of 6 records repeat twice.db; counted once" ]] ||
+  fail "a history and its copy say: $(cat copy.err)"
 for day in 1 2 3 4 5 6 7 8; do dat "day$day.dat" "7/$day"; done
 for pair in 1 2 3 4 5 6 7 8 9 10; do
   rm -f together.db

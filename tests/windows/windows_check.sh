@@ -211,10 +211,11 @@ full_output_case() {
 }
 
 # pav-export keeps a history of the pav.dat in FOLDER: added twice (the
-# second time nothing is new), then read back as CSV, JSON Lines and the
-# page, and once more with the test nodelist. What each call says, its
-# status and what it writes are compared; the database's own bytes hold the
-# moment it was written, so they are left out.
+# second time nothing is new), a first add of another that fails and leaves
+# nothing, then read back as CSV, JSON Lines and the page, and once more
+# with the test nodelist. What each call says, its status and what it
+# writes are compared; the database's own bytes hold the moment it was
+# written, so they are left out.
 history_case() {
   # A name beyond ASCII: each program opens it through the file system's own
   # calls, which take names as UTF-8.
@@ -230,6 +231,11 @@ history_case() {
         2>"$call.stderr" || status=$?
       echo "$status" >"$call.status"
     done
+    # A first add that fails leaves no history under its name.
+    status=0
+    "$@" "$export" --into="neu-$db" --date=2027-01-01 no-such.dat >into-failed.stdout \
+      2>into-failed.stderr || status=$?
+    echo "$status" >into-failed.status
     for call in "-o history.csv" "-o history.jsonl" "-o history.html" \
                 "--nodelist=nodelist.359 -o named.csv"; do
       status=0
@@ -351,11 +357,13 @@ if [[ -d $work/runs/native/full-disk ]]; then
 fi
 
 # The history was kept and read back, the second add finding nothing new,
-# and the nodelist named the nodes: the comparison below then shows that
-# Windows' history is the same.
+# the failed add left nothing, and the nodelist named the nodes: the
+# comparison below then shows that Windows' history is the same.
 history=$work/runs/native/sample/history
-[[ $(cat "$history"/*.status | sort -u) == 0 ]] ||
+[[ $(cat "$history"/*.status | sort | uniq -c | awk '{print $1 ":" $2}' | paste -sd' ') == "6:0 1:1" &&
+   $(cat "$history/into-failed.status") == 1 ]] ||
   { echo "FAIL: the native pav-export keeps no history: $(cat "$history"/*.stderr)"; exit 1; }
+! ls "$history" | grep -q '^neu-' || { echo "FAIL: a failed first add left $(ls "$history" | grep '^neu-')"; exit 1; }
 grep -q ' 0 of .* new; .* (dated 2027-01-01 by --date)$' "$history/into-2.stderr" &&
   grep -qE ',(node|hub|host)'$'\r''$' "$history/named.csv" ||
   { echo "FAIL: the native history was added twice or its nodes not named"; exit 1; }

@@ -86,9 +86,17 @@ std::uint64_t address_key(std::int16_t zone, std::int16_t net, std::int16_t node
 void NodelistParser::feed(std::string_view bytes) {
   for (const char c : bytes) {
     if (ended_) return;
+    // A line ends at CR LF, at CR alone and at LF alone, so lists of every
+    // system's line ends, and of mixed ones, give the same lines.
+    const bool follows_carriage_return = after_carriage_return_;
+    after_carriage_return_ = false;
     switch (c) {
-      case '\n':
+      case '\r':
         end_line();
+        after_carriage_return_ = true;
+        continue;
+      case '\n':
+        if (!follows_carriage_return) end_line();
         continue;
       case kEndOfList:
         if (line_has_bytes_) end_line();
@@ -111,10 +119,6 @@ void NodelistParser::finish() {
 
 void NodelistParser::end_line() {
   ++line_number_;
-  // The CR of a CR LF line end stands at the end of the field it closes.
-  if (field_ < kKeptFields && !fields_[field_].empty() && fields_[field_].back() == '\r') {
-    fields_[field_].pop_back();
-  }
   const bool blank = field_ == 0 && fields_[0].empty();
   const bool comment = !fields_[0].empty() && fields_[0].front() == ';';
   if (!blank && !comment && !understood()) {

@@ -2,7 +2,7 @@
 // "keyword,number,name,location,sysop,phone,speed,flags...", where Zone,
 // Region and Host lines set the zone and net they and the lines after them
 // are in, and the other lines give a node of the current net. Comment lines
-// begin with ';', the byte 0x1A ends the list, lines end in CR LF or LF.
+// begin with ';', the byte 0x1A ends the list, lines end in CR LF, CR or LF.
 //
 // A list of the whole network runs to tens of thousands of lines, and an
 // export names a few hundred nodes: the directory is told first which
@@ -76,6 +76,7 @@ class NodelistParser {
   std::string fields_[kKeptFields];
   std::size_t field_ = 0;     // the field being read, from 0
   bool line_has_bytes_ = false;
+  bool after_carriage_return_ = false;  // the byte before was a CR that ended a line
   bool ended_ = false;        // 0x1A was read
   std::uint64_t line_number_ = 0;
   std::uint64_t not_understood_ = 0, first_not_understood_ = 0;

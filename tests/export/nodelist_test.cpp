@@ -151,8 +151,17 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0},
         ListShape{"CarriageReturnOfAShortLine", kZone + ",2\r\n,3,N,P,S,-,300\r\n",
                   kZoneLine + key_of(1, 1, 3) + " node N|P\n", 1, 2},
-        ListShape{"NumberWithItsCarriageReturn", kZone + "Host,2\r,N,P,S,-,300\r\n", kZoneLine, 1,
+        // A CR alone ends a line, as CR LF and LF do.
+        ListShape{"CarriageReturnAloneEndsTheLine", kZone + "Host,2\r,N,P,S,-,300\r\n", kZoneLine, 2,
                   2},
+        ListShape{"CarriageReturnLineEnds",
+                  "Zone,1,Z,Here,S,-,300,\r,3,N,P,S,-,300\r\r;c\r,4,N,P,S,-,300\r",
+                  kZoneLine + key_of(1, 1, 3) + " node N|P\n" + key_of(1, 1, 4) + " node N|P\n", 0, 0},
+        ListShape{"MixedLineEnds",
+                  "Zone,1,Z,Here,S,-,300,\n,3,N,P,S,-,300\r\n,4,N,P,S,-,300\r,5,N,P,S,-,300\n",
+                  kZoneLine + key_of(1, 1, 3) + " node N|P\n" + key_of(1, 1, 4) + " node N|P\n" +
+                      key_of(1, 1, 5) + " node N|P\n",
+                  0, 0},
         ListShape{"SevenFieldsAreEnough", kZone + ",3,N,P,S,-,300\n,4,N,P,S,-\n",
                   kZoneLine + key_of(1, 1, 3) + " node N|P\n", 1, 3},
         ListShape{"BlankLinesAndComments", "\r\n;Zone,9,X,X,X,X,X,X\n\n" + kZone, kZoneLine, 0, 0},

@@ -15,7 +15,7 @@ flags=(--headless --disable-gpu --no-first-run --disable-background-networking
 [[ $(id -u) != 0 ]] || flags+=(--no-sandbox)
 
 (cd "$work" && "$bin/pav" -l "$OLDPWD/examples/sample.log" >/dev/null)
-(cd "$work" && "$bin/pav-export" -o sample.html pav.dat)
+(cd "$work" && "$bin/pav-export" --date=2026-03-06 -o sample.html pav.dat)
 "$browser" "${flags[@]}" --window-size=1000,1250 --screenshot="$docs/pav-export-sample.png" \
   "file://$work/sample.html" 2>/dev/null
 
@@ -59,7 +59,7 @@ done
 
 # The sample log's page with the example nodelist: names beside the
 # addresses, and the calls that could not succeed.
-(cd "$work" && "$bin/pav-export" -o named.html --nodelist="$OLDPWD/examples/NODELIST.359" pav.dat)
+(cd "$work" && "$bin/pav-export" --date=2026-03-06 -o named.html --nodelist="$OLDPWD/examples/NODELIST.359" pav.dat)
 "$browser" "${flags[@]}" --window-size=1000,1620 --screenshot="$docs/pav-export-nodelist.png" \
   "file://$work/named.html" 2>/dev/null
 echo "made $docs/pav-export-sample.png, $docs/pav-export-month.png and $docs/pav-export-nodelist.png"

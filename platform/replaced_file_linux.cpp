@@ -135,12 +135,14 @@ struct ReplacedFile::State {
   std::size_t buffered = 0;
 
   int fail(int error_number);
+  void discard_file();
   void remove_temporary();
   void release_lock();
   int open_in_place(const char* path, const std::string& target, bool open_file);
   int open_temporary(const std::string& target, const struct stat* replaced);
   bool open_unnamed(mode_t create_mode);
   int open_named(mode_t create_mode);
+  int open_file(mode_t create_mode);
   int close_written();
   int put_unnamed_in_place();
   int link_as(const char* name) const;
@@ -154,7 +156,9 @@ int ReplacedFile::State::fail(int error_number) {
   return error;
 }
 
-void ReplacedFile::State::remove_temporary() {
+// Closes the temporary file and removes its name, if it has one, keeping
+// the folder open for another.
+void ReplacedFile::State::discard_file() {
   if (fd >= 0) ::close(fd);
   fd = -1;
   if (named) {
@@ -163,7 +167,12 @@ void ReplacedFile::State::remove_temporary() {
     slot = -1;
     named = false;
   }
+  unnamed = false;
   release_lock();
+}
+
+void ReplacedFile::State::remove_temporary() {
+  discard_file();
   if (dir_fd >= 0) ::close(dir_fd);
   dir_fd = -1;
 }
@@ -210,24 +219,42 @@ bool ReplacedFile::State::open_unnamed(mode_t create_mode) {
     return false;
   }
   unnamed = true;
-  lock_fd = std::max(lock_temporary(dir_fd, nullptr, fd), -1);
+  int no_look = 0;  // an unnamed file is not looked at
+  lock_fd = std::max(lock_temporary(dir_fd, nullptr, fd, no_look), -1);
   return true;
 }
 
 // Creates a temporary file under a fresh name in the folder, locked for its
 // run and listed for the ending signals to remove. A file that another run
 // took for a dead run's before it was locked is left to that run, and
-// another is made.
+// another is made. A file that cannot be looked at once locked is a failed
+// open of it: it is removed and another is made, and the open fails with
+// that error only when every name has been tried.
 int ReplacedFile::State::open_named(mode_t create_mode) {
+  int error_number = EEXIST;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
     make_temporary_name(attempt, temporary);
     const CleanupSignalsHeld held;
     fd = ::openat(dir_fd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(errno);
-    const int lock = lock_temporary(dir_fd, temporary, fd);
+    int look_error = 0;
+    const int lock = lock_temporary(dir_fd, temporary, fd, look_error);
     if (lock == kTemporaryTaken) {
       ::close(std::exchange(fd, -1));
+      continue;
+    }
+    if (lock == kTemporaryUnseen) {
+      // Removed by its name, which is safe: this run made the name an
+      // instant ago with O_EXCL and holds the file's lock, and a run removes
+      // a dead run's file only while it holds that lock, so none is removing
+      // this one. The name could stand for another file only if a run had
+      // removed this one before the lock and a file had been made since
+      // under the same six random characters. The signals are held, so
+      // nothing ends the run between the removal and the close.
+      ::unlinkat(dir_fd, temporary, 0);
+      ::close(std::exchange(fd, -1));
+      error_number = look_error;
       continue;
     }
     named = true;
@@ -235,7 +262,12 @@ int ReplacedFile::State::open_named(mode_t create_mode) {
     slot = list_temporary_file(dir_fd, temporary);
     if (slot < 0) return fail(EMFILE);
   }
-  return fd < 0 ? fail(EEXIST) : 0;
+  return fd < 0 ? fail(error_number) : 0;
+}
+
+// Creates the temporary file, unnamed where the folder allows.
+int ReplacedFile::State::open_file(mode_t create_mode) {
+  return open_unnamed(create_mode) ? 0 : open_named(create_mode);
 }
 
 // Closes the descriptor written through, checking the close: after an
@@ -315,18 +347,26 @@ int ReplacedFile::State::open_temporary(const std::string& target, const struct 
   remove_stale_temporaries(dir_fd);
   replacing = replaced != nullptr;
   const mode_t create_mode = replacing ? 0600 : 0666;
-  if (!open_unnamed(create_mode)) {
-    if (const int error_number = open_named(create_mode); error_number != 0) return error_number;
-  }
-  if (replaced != nullptr) {
-    struct stat created {};
-    if (::fstat(fd, &created) != 0) return fail(errno);
-    if (created.st_uid != replaced->st_uid || created.st_gid != replaced->st_gid) {
-      // Only root may give a file away; anyone else keeps it as created.
-      [[maybe_unused]] const int ignored = ::fchown(fd, replaced->st_uid, replaced->st_gid);
+  if (!replacing) return open_file(create_mode);
+  // A file that cannot be looked at is a failed open of it: it is removed
+  // and another made, until every try has failed.
+  int error_number = 0;
+  struct stat created {};
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    if (const int opened = open_file(create_mode); opened != 0) return opened;
+    if (::fstat(fd, &created) == 0) {
+      error_number = 0;
+      break;
     }
-    if (::fchmod(fd, replaced->st_mode & 0777) != 0) return fail(errno);
+    error_number = errno;
+    discard_file();
   }
+  if (error_number != 0) return fail(error_number);
+  if (created.st_uid != replaced->st_uid || created.st_gid != replaced->st_gid) {
+    // Only root may give a file away; anyone else keeps it as created.
+    [[maybe_unused]] const int ignored = ::fchown(fd, replaced->st_uid, replaced->st_gid);
+  }
+  if (::fchmod(fd, replaced->st_mode & 0777) != 0) return fail(errno);
   return 0;
 }
 

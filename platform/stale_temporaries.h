@@ -15,12 +15,16 @@
 void remove_stale_temporaries(int dir_fd);
 
 // What lock_temporary gives when it holds no lock.
-inline constexpr int kNoLock = -1;         // the file system has no locks
+inline constexpr int kNoLock = -1;          // the file system has no locks
 inline constexpr int kTemporaryTaken = -2;  // another run took the file
+inline constexpr int kTemporaryUnseen = -3;  // the file could not be looked at
 
 // Locks the temporary file open as fd for its run. A named file (name in the
 // folder dir_fd) must still have that name once locked, else another run
 // took it for a dead run's file before the lock: kTemporaryTaken, and the
-// caller closes fd and makes another. An unnamed file has name nullptr.
+// caller closes fd and makes another. Should the look at the file or its
+// name fail, nothing tells whose the name is: kTemporaryUnseen, with the
+// errno in look_error and fd still holding the lock, and the caller takes
+// it as a failed open of its file. An unnamed file has name nullptr.
 // Returns a descriptor that holds the lock until it is closed, or kNoLock.
-int lock_temporary(int dir_fd, const char* name, int fd);
+int lock_temporary(int dir_fd, const char* name, int fd, int& look_error);

@@ -28,13 +28,25 @@ bool is_temporary_name(const char* name) {
   return true;
 }
 
-// True when name in the folder dir_fd is the regular file open as fd.
-bool names_the_file(int dir_fd, const char* name, int fd) {
+constexpr int kAnotherFile = -1;
+
+// 0 when name in the folder dir_fd is the regular file open as fd;
+// kAnotherFile when the name is gone or stands for something else; else the
+// errno of a look at either that failed, which tells nothing.
+int compare_name(int dir_fd, const char* name, int fd) {
   struct stat open_file {};
   struct stat named {};
-  return ::fstat(fd, &open_file) == 0 && S_ISREG(open_file.st_mode) &&
-         ::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino;
+  if (::fstat(fd, &open_file) != 0) return errno;
+  if (!S_ISREG(open_file.st_mode)) return kAnotherFile;
+  if (::fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? kAnotherFile : errno;
+  }
+  return named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino ? 0 : kAnotherFile;
+}
+
+// True when name in the folder dir_fd is the regular file open as fd.
+bool names_the_file(int dir_fd, const char* name, int fd) {
+  return compare_name(dir_fd, name, fd) == 0;
 }
 
 // Removes the named file when no run holds it: the lock is had, and the name
@@ -66,12 +78,20 @@ void remove_stale_temporaries(int dir_fd) {
   ::closedir(listing);
 }
 
-int lock_temporary(int dir_fd, const char* name, int fd) {
+int lock_temporary(int dir_fd, const char* name, int fd, int& look_error) {
+  look_error = 0;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Held already: a run removing it as a dead run's file has it.
     return errno == EWOULDBLOCK ? kTemporaryTaken : kNoLock;
   }
-  if (name != nullptr && !names_the_file(dir_fd, name, fd)) return kTemporaryTaken;
+  if (name != nullptr) {
+    const int compared = compare_name(dir_fd, name, fd);
+    if (compared == kAnotherFile) return kTemporaryTaken;
+    if (compared != 0) {
+      look_error = compared;
+      return kTemporaryUnseen;
+    }
+  }
   // A copy shares the lock, which lasts until every copy is closed.
   const int lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   return lock_fd >= 0 ? lock_fd : kNoLock;

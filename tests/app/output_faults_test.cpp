@@ -128,6 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ReportClose", {.env = fault_env("close:5", 2)}, 5, kReportEio, true},
         Fault{"ReportRename", {.env = fault_env("rename:28", 2)}, 5,
               "Error 28 writing PAV.DLY: No space left on device\n\n", true},
+        Fault{"ReportStatEveryTime", {.env = fault_env("fstatall:5", 2)}, 5,
+              "Error 5 opening PAV.DLY: Input/output error\n\n", true},
         Fault{"DataLink", {.env = fault_env("link:28", 1)}, 3,
               "Error 28 writing pav.dat: No space left on device\n\n", false}})));
 
@@ -341,6 +343,23 @@ TEST(OutputFaults, ATemporaryFileTakenBeforeItIsLockedIsMadeAgain) {
       const RunFolder folder;
       const ChildRun run = folder.run({.env = fault_env(fault, nth, true)});
       const std::string where = fault + std::to_string(nth);
+      EXPECT_EQ(run.status, 0) << where;
+      EXPECT_EQ(run.out, clean_run().output) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;
+      EXPECT_EQ(read_file(folder.dir.path / "PAV.DLY"), clean_run().report) << where;
+      EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << where;
+    }
+  }
+}
+
+// A new temporary file that cannot be looked at once made is a failed open of
+// it: the run removes it and makes another, and ends as a clean run.
+TEST(OutputFaults, ATemporaryFileThatCannotBeLookedAtIsMadeAgain) {
+  for (bool named : {false, true}) {
+    for (int nth : {1, 2}) {
+      const RunFolder folder;
+      const ChildRun run = folder.run({.env = fault_env("fstat:5", nth, named)});
+      const std::string where = std::to_string(nth) + (named ? " named" : "");
       EXPECT_EQ(run.status, 0) << where;
       EXPECT_EQ(run.out, clean_run().output) << where;
       EXPECT_EQ(read_file(folder.dir.path / "pav.dat"), clean_run().data) << where;

@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExportFault{"Close", {.env = fault_env("close:5")}, kEio},
         ExportFault{"Rename", {.env = fault_env("rename:18")},
                     "pav-export: cannot write out.csv: Invalid cross-device link\n"},
+        ExportFault{"StatEveryTime", {.env = fault_env("fstatall:5")}, kEio},
         ExportFault{"Link", {.env = fault_env("link:28")},
                     "pav-export: cannot write out.csv: No space left on device\n"}})));
 
@@ -88,6 +89,19 @@ TEST(ExportOutput, SignalWhileTheTemporaryFileExists) {
     EXPECT_EQ(run.signal, signal_number);
     EXPECT_EQ(read_file(folder.dir.path / "out.csv"), kEarlier) << signal_number;
     EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << signal_number;
+  }
+}
+
+// A new temporary file that cannot be looked at once made is a failed open of
+// it: the export removes it, makes another and ends as a clean one.
+TEST(ExportOutput, ATemporaryFileThatCannotBeLookedAtIsMadeAgain) {
+  for (bool named : {false, true}) {
+    const ExportFolder folder;
+    const ChildRun run = folder.run({"-o", "out.csv"}, {.env = fault_env("fstat:5", 1, named)});
+    EXPECT_EQ(run.status, 0) << named;
+    EXPECT_EQ(run.err, "") << named;
+    EXPECT_EQ(read_file(folder.dir.path / "out.csv"), folder.csv) << named;
+    EXPECT_EQ(names_in(folder.dir.path), kJustTheFiles) << named;
   }
 }
 

@@ -15,6 +15,9 @@
 //              lock and removes its name, as a run removing a dead run's
 //              temporary file does when it comes first; with H 1 that open
 //              still holds the lock, with 0 it is closed
+//   fstat:E    the first fstat of the file fails with errno E
+//   fstatall:E every fstat of the file, and of every file made after it,
+//              fails with errno E
 //   stdout:E   every write to descriptor 1 fails with errno E
 //   zero:0     every write to the file takes no byte and says so (returns 0)
 //   stdoutzero:0  likewise every write to descriptor 1
@@ -34,6 +37,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +60,7 @@ struct Fault {
   bool closed = false;  // the file was closed: its naming or rename comes next
   bool linked = false;  // the closed file was given a name
   int writes = 0;
+  bool stat_failed = false;  // the fstat fault fired
   int large_allocations = 0;
 };
 
@@ -101,6 +106,34 @@ void take_away(int dir_fd, const char* path, bool held) {
   if (!held) ::close(taker);
 }
 
+// True when this fstat of fd is the one the fstat fault fails.
+bool stat_fails(int fd) {
+  Fault& f = fault();
+  if (fd < 0 || fd != f.file_fd) return false;
+  if (is_step("fstatall")) return true;
+  if (!is_step("fstat") || f.stat_failed) return false;
+  f.stat_failed = true;
+  return true;
+}
+
+// The fstat named name, or its fault.
+template <typename Status>
+int fstat_of(const char* name, int fd, Status* status) {
+  using Fstat = int (*)(int, Status*);
+  static Fstat real = next<Fstat>(name);
+  if (stat_fails(fd)) return failed(fault().value);
+  return real(fd, status);
+}
+
+// The older fstat named name that takes a version, or its fault.
+template <typename Status>
+int fxstat_of(const char* name, int version, int fd, Status* status) {
+  using Fxstat = int (*)(int, int, Status*);
+  static Fxstat real = next<Fxstat>(name);
+  if (stat_fails(fd)) return failed(fault().value);
+  return real(version, fd, status);
+}
+
 bool takes_mode(int flags) { return (flags & O_CREAT) != 0 || is_unnamed(flags); }
 
 int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mode) {
@@ -110,7 +143,9 @@ int open_at(const char* name, int dir_fd, const char* path, int flags, mode_t mo
   if (is_unnamed(flags) && f.named) return failed(EOPNOTSUPP);
   const int fd = real(dir_fd, path, flags, mode);
   const bool creates = ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) || is_unnamed(flags);
-  if (fd >= 0 && creates && ++f.files_seen == f.nth_file) {
+  const int nth = fd >= 0 && creates ? ++f.files_seen : 0;
+  if (nth > f.nth_file && is_step("fstatall")) f.file_fd = fd;
+  if (nth == f.nth_file) {
     f.file_fd = fd;
     f.dir_fd = dir_fd;
     if (is_step("taken") && !is_unnamed(flags)) take_away(dir_fd, path, f.value == 1);
@@ -207,6 +242,19 @@ int renameat(int old_dir_fd, const char* old_path, int new_dir_fd, const char* n
   Fault& f = fault();
   if (f.closed && old_dir_fd == f.dir_fd && is_step("rename")) return failed(f.value);
   return real(old_dir_fd, old_path, new_dir_fd, new_path);
+}
+
+// The variants of fstat a program may call, by the C library's version and
+// the size of its file offsets.
+int fstat(int fd, struct stat* status) { return fstat_of("fstat", fd, status); }
+int fstat64(int fd, struct stat64* status) { return fstat_of("fstat64", fd, status); }
+int __fxstat(int version, int fd, struct stat* status);
+int __fxstat(int version, int fd, struct stat* status) {
+  return fxstat_of("__fxstat", version, fd, status);
+}
+int __fxstat64(int version, int fd, struct stat64* status);
+int __fxstat64(int version, int fd, struct stat64* status) {
+  return fxstat_of("__fxstat64", version, fd, status);
 }
 
 }  // extern "C"

@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <random>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -151,11 +154,14 @@ ExportError sqlite_fault(sqlite3* db, const std::string& name, int code) {
 
 class Connection {
  public:
-  explicit Connection(std::string name) : name_(std::move(name)) {}
+  // The history told by its name, opened at path (a new one's own name
+  // until it is in place), the name when path is empty.
+  explicit Connection(std::string name, std::string path = {})
+      : name_(std::move(name)), path_(path.empty() ? name_ : std::move(path)) {}
 
   std::optional<ExportError> open(int flags) {
     sqlite3* handle = nullptr;
-    const int code = sqlite3_open_v2(name_.c_str(), &handle, flags, nullptr);
+    const int code = sqlite3_open_v2(path_.c_str(), &handle, flags, nullptr);
     db_.reset(handle);
     if (code != SQLITE_OK) return sqlite_fault(handle, name_, code);
     sqlite3_busy_timeout(handle, kBusyMilliseconds);
@@ -229,6 +235,7 @@ class Connection {
 
  private:
   std::string name_;
+  std::string path_;
   Database db_;
   int version_ = 0;
 };
@@ -629,6 +636,20 @@ std::optional<ExportError> check_target(FileSystem& files, const std::string& da
   return std::nullopt;
 }
 
+// Eight hex digits that tell this run's new history from another's.
+std::string own_suffix() {
+  std::random_device random;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(random()));
+  return text;
+}
+
+// Removes the new history of this run's own name and its journal, when there.
+void remove_own(FileSystem& files, const std::string& own) {
+  files.remove(own.c_str());
+  files.remove((own + "-journal").c_str());
+}
+
 }  // namespace
 
 bool history_supported() { return true; }
@@ -636,11 +657,11 @@ bool history_supported() { return true; }
 namespace {
 
 std::optional<ExportError> add_to(FileSystem& files, const std::string& database,
-                                  std::time_t now, const std::optional<IsoDate>& date,
+                                  const std::string& path, std::time_t now, const std::optional<IsoDate>& date,
                                   const std::vector<std::string>& inputs,
                                   const std::vector<std::string>& logs,
                                   std::vector<std::string>& lines) {
-  Connection connection(database);
+  Connection connection(database, path);
   if (auto error = connection.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return error;
   if (sqlite3_db_readonly(connection.get(), "main") == 1) {
     return fault(database, "the database is read-only");
@@ -679,13 +700,34 @@ std::optional<ExportError> add_to_history(FileSystem& files, const std::string& 
                                           const std::vector<std::string>& logs,
                                           std::vector<std::string>& lines) {
   if (auto error = check_target(files, database)) return error;
-  const bool missing = !files.status(database.c_str());
-  std::optional<ExportError> error = add_to(files, database, now, date, inputs, logs, lines);
-  // A history made by a call that failed goes again: nothing changed. The
-  // call's own error is the one told; a history that cannot be removed
-  // stays, empty of records.
-  if (error && missing) files.remove(database.c_str());
-  return error;
+  if (files.status(database.c_str())) {
+    return add_to(files, database, database, now, date, inputs, logs, lines);
+  }
+  // A missing history is made whole under a name of this run's own beside
+  // it, then given its name only when nothing has taken that name: a failed
+  // first add removes only the file it made (and its journal), never the
+  // history another run made meanwhile, nor a symbolic link or its target.
+  const std::string own = database + ".new-" + own_suffix();
+  std::optional<ExportError> error = add_to(files, database, own, now, date, inputs, logs, lines);
+  IoResult linked;
+  if (!error) linked = files.link_new(own.c_str(), database.c_str());
+  remove_own(files, own);
+  if (error) return error;
+  if (!linked) return std::nullopt;
+  if (linked->operation == IoOperation::kSyncFolder) {
+    lines.push_back("pav-export: " + database + ": warning: the history is made, but its " +
+                    "folder's sync failed (" + std::strerror(linked->error_number) + ")");
+    return std::nullopt;
+  }
+  lines.clear();
+  if (linked->error_number != EEXIST) {
+    return ExportError{IoError{IoOperation::kWrite, database, linked->error_number}, {}};
+  }
+  // Another run made the history meanwhile: this add goes to it as to any.
+  if (!files.status(database.c_str())) {
+    return fault(database, "a symbolic link to no file: no history is made through it");
+  }
+  return add_to(files, database, database, now, date, inputs, logs, lines);
 }
 
 namespace {

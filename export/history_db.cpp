@@ -787,12 +787,33 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
                                                const std::optional<IsoDate>& from,
                                                const std::optional<IsoDate>& to) {
   name_ = name;
+  note_.clear();
   query_ = std::make_unique<Query>(name);
-  Connection& connection = query_->connection;
-  if (auto error = connection.open(SQLITE_OPEN_READONLY)) return error;
   // One read transaction: the rows of one moment, whatever another process adds.
-  if (auto error = connection.execute("BEGIN")) return error;
-  if (auto error = connection.check_schema(false)) return error;
+  const auto begin = [this](int flags) -> std::optional<ExportError> {
+    Connection& connection = query_->connection;
+    if (auto error = connection.open(flags)) return error;
+    if (auto error = connection.execute("BEGIN")) return error;
+    return connection.check_schema(false);
+  };
+  if (auto error = begin(SQLITE_OPEN_READONLY)) {
+    // An add killed mid-transaction left its journal hot, which SQLite
+    // rolls back only on a connection that may write: the read opens the
+    // history to write, and its first read of a page rolls the add back.
+    if (sqlite3_extended_errcode(query_->connection.get()) != SQLITE_READONLY_ROLLBACK) {
+      return error;
+    }
+    query_ = std::make_unique<Query>(name);
+    const std::string journal = name + "-journal";
+    if (auto reopened = begin(SQLITE_OPEN_READWRITE);
+        reopened || sqlite3_db_readonly(query_->connection.get(), "main") == 1) {
+      return fault(name, "an add that did not end left its journal " + journal +
+                             ", which only a run that may write the history can roll back");
+    }
+    note_ = "pav-export: " + name + ": an add that did not end was rolled back (its journal " +
+            journal + ")";
+  }
+  Connection& connection = query_->connection;
   std::int64_t log_attempts = 0;
   if (connection.version() >= 2) {
     if (auto error = connection.number("SELECT EXISTS (SELECT 1 FROM log_attempts)", log_attempts)) {

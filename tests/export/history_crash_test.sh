@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A history after a crash, as the next run meets it: a read of a history
+# whose add was killed mid-transaction (its journal left hot) rolls the add
+# back, says so in one line and gives the rows of before the add.
+# Usage: history_crash_test.sh BIN_DIR
+set -euo pipefail
+bin=$(realpath "$1")
+export=$bin/pav-export
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*"; exit 1; }
+command -v sqlite3 >/dev/null || {
+  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
+  echo "SKIPPED: the crash tests need sqlite3 (Debian package sqlite3)"; exit 77; }
+if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
+  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
+fi
+
+# FILE N: a pav.dat of N Busy records of nodes 2:250/1..N on Jun 5.
+dat() {
+  python3 -I - "$@" <<'PY'
+import struct, sys
+out, n = sys.argv[1], int(sys.argv[2])
+with open(out, "wb") as f:
+    for node in range(1, n + 1):
+        f.write(struct.pack("<hhhBBHHHBBHHHihh", 2, 250, node, 5, 5, 9, 0, 0, 5, 5, 9, 0, 30, 30, 1, 2))
+PY
+}
+dat five.dat 5
+"$export" --into=h.db --date=2026-06-05 five.dat 2>/dev/null || fail "the add of five.dat"
+"$export" h.db >before.csv 2>/dev/null || fail "the read of h.db"
+
+# An add killed after it wrote pages of the database: its journal is hot.
+cp h.db hot.db
+python3 -I - hot.db <<'PY'
+import os, signal, sqlite3, sys
+# The add runs in a child, which kills itself before its commit.
+if os.fork():
+    os.wait()
+    sys.exit(0)
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("PRAGMA cache_size = 1")
+db.execute("BEGIN IMMEDIATE")
+db.execute("INSERT INTO files VALUES (99, 'x', '2026-06-06', '', 0, 0)")
+for n in range(3000):
+    db.execute("INSERT INTO attempts (zone, net, node, file, year, copy, record) "
+               "VALUES (2, 250, ?, 99, 2026, 0, randomblob(30))", (n,))
+os.kill(os.getpid(), signal.SIGKILL)
+PY
+[[ -s hot.db-journal ]] || fail "the killed add left no journal"
+status=0
+"$export" hot.db >hot.csv 2>hot.err || status=$?
+((status == 0)) || fail "the read after a killed add: status $status: $(cat hot.err)"
+cmp -s before.csv hot.csv || fail "the read after a killed add gives other rows: $(diff before.csv hot.csv | head -3)"
+[[ $(cat hot.err) == "pav-export: hot.db: an add that did not end was rolled back (its journal hot.db-journal)" ]] ||
+  fail "the read after a killed add says: $(cat hot.err)"
+[[ ! -e hot.db-journal ]] || fail "the journal is still there"
+echo "a history after a crash: a killed add rolled back by the next read"

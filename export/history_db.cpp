@@ -666,6 +666,11 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   if (sqlite3_db_readonly(connection.get(), "main") == 1) {
     return fault(database, "the database is read-only");
   }
+  // The rollback journal (SQLite's default, kept as the history has it)
+  // with every step synced, the journal's removal at the commit too: a
+  // commit that returned is kept through a power cut, and a cut before it
+  // leaves the history as it was.
+  if (auto error = connection.execute("PRAGMA synchronous = EXTRA")) return error;
   // The write lock is taken at once: the whole call is one transaction,
   // rolled back when the connection closes without its commit.
   if (auto error = connection.execute("BEGIN IMMEDIATE")) return error;
@@ -687,7 +692,15 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   for (const std::string& log : logs) {
     if (auto error = log_adder.add_log(files, log, now, added, added_lines)) return error;
   }
-  if (auto error = connection.execute("COMMIT")) return error;
+  if (auto error = connection.execute("COMMIT")) {
+    // A lock let go after the commit failed (ENOLCK on NFS): the commit
+    // removed the journal, so the records are in.
+    if (sqlite3_extended_errcode(connection.get()) != SQLITE_IOERR_UNLOCK) return error;
+    added_lines.push_back("pav-export: " + database +
+                          ": warning: the records are in, but the lock on the history could "
+                          "not be let go after the commit (" +
+                          sqlite3_errmsg(connection.get()) + ")");
+  }
   lines = std::move(added_lines);
   return std::nullopt;
 }

@@ -2,9 +2,12 @@
 # A history after a crash, as the next run meets it: a read of a history
 # whose add was killed mid-transaction (its journal left hot) rolls the add
 # back, says so in one line and gives the rows of before the add.
-# Usage: history_crash_test.sh BIN_DIR
+# An add whose lock cannot be let go after its commit (ENOLCK, as on NFS,
+# made by the fault library) says that its records are in, status 0.
+# Usage: history_crash_test.sh BIN_DIR [FAULT_LIBRARY]
 set -euo pipefail
 bin=$(realpath "$1")
+shim=${2:+$(realpath "$2")}
 export=$bin/pav-export
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -56,4 +59,23 @@ cmp -s before.csv hot.csv || fail "the read after a killed add gives other rows:
 [[ $(cat hot.err) == "pav-export: hot.db: an add that did not end was rolled back (its journal hot.db-journal)" ]] ||
   fail "the read after a killed add says: $(cat hot.err)"
 [[ ! -e hot.db-journal ]] || fail "the journal is still there"
-echo "a history after a crash: a killed add rolled back by the next read"
+
+# After the commit every unlock fails with ENOLCK: on a history there and
+# on a new one, the records are in, status 0, and a warning says so.
+if [[ -n $shim ]]; then
+  dat seven.dat 7
+  cp h.db there.db
+  for case in "there.db 2 of 7 records of seven.dat new; 5 already there" \
+              "new.db 7 of 7 records of seven.dat new; 0 already there"; do
+    db=${case%% *} said=${case#* }
+    status=0
+    LD_PRELOAD=$shim PAV_FAULT=unlock:37 ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+      "$export" --into="$db" --date=2026-06-05 seven.dat 2>unlock.err || status=$?
+    ((status == 0)) || fail "$db: an unlock that failed after the commit: status $status: $(cat unlock.err)"
+    [[ $(sqlite3 "$db" 'SELECT count(*) FROM attempts') == 7 ]] || fail "$db: the records are not in"
+    [[ $(cat unlock.err) == "pav-export: $db: $said (dated 2026-06-05 by --date)
+pav-export: $db: warning: the records are in, but the lock on the history could not be let go after the commit (disk I/O error)" ]] ||
+      fail "$db: an unlock that failed after the commit says: $(cat unlock.err)"
+  done
+fi
+echo "a history after a crash: a killed add rolled back by the next read; a failed unlock after the commit"

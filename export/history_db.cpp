@@ -227,6 +227,21 @@ class Connection {
     return std::nullopt;
   }
 
+  // Checks that every page of the history reads as SQLite wrote it (its
+  // integrity check, which reads each page once; its quick check misreads
+  // NOT NULL in a table WITHOUT ROWID), so that an add to a damaged history
+  // fails as its read would, and adds nothing beside the damage.
+  std::optional<ExportError> check_pages() {
+    Statement statement;
+    if (auto error = prepare("PRAGMA integrity_check(1)", statement)) return error;
+    const int code = sqlite3_step(statement.get());
+    if (code != SQLITE_ROW) return sqlite_fault(db_.get(), name_, code);
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    const std::string found = text ? text : "";
+    if (found != "ok") return fault(name_, "the database is damaged (" + found + ")");
+    return std::nullopt;
+  }
+
   // The schema version found by check_schema.
   int version() const { return version_; }
 
@@ -674,6 +689,7 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   // The write lock is taken at once: the whole call is one transaction,
   // rolled back when the connection closes without its commit.
   if (auto error = connection.execute("BEGIN IMMEDIATE")) return error;
+  if (auto error = connection.check_pages()) return error;
   if (auto error = connection.check_schema(true)) return error;
   Adder adder(connection);
   if (auto error = adder.prepare()) return error;
@@ -843,13 +859,13 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
       "SELECT attempts.date IS NULL AS undated, attempts.date AS date, 0 AS kind, "
       "attempts.file AS source, attempts.zone AS zone, attempts.net AS net, "
       "attempts.node AS node, attempts.result AS result, attempts.record AS record, "
-      "NULL AS time, files.name AS name, NULL AS month, NULL AS day, NULL AS clock, "
-      "NULL AS seconds FROM attempts "
+      "NULL AS time, files.name AS name, attempts.month AS month, attempts.day AS day, "
+      "NULL AS clock, NULL AS seconds, attempts.count AS count FROM attempts "
       "JOIN files ON files.id = attempts.file "
       "WHERE (?1 IS NULL OR attempts.date >= ?1) AND (?2 IS NULL OR attempts.date <= ?2) ";
   constexpr char kLogAttempts[] =
       "UNION ALL SELECT l.date IS NULL, l.date, 1, l.read, l.zone, l.net, l.node, l.result, "
-      "NULL, l.time, logs.name, l.month, l.day, l.clock, l.seconds FROM log_attempts l "
+      "NULL, l.time, logs.name, l.month, l.day, l.clock, l.seconds, NULL FROM log_attempts l "
       "JOIN logs ON logs.id = l.log "
       "WHERE (?1 IS NULL OR l.date >= ?1) AND (?2 IS NULL OR l.date <= ?2) ";
   constexpr char kOrder[] =
@@ -912,6 +928,20 @@ DatStep HistoryReader::next(HistoryRow& row) {
     row.record = decode_call_record(bytes);
     if (const std::string bad = record_fault(row.record); !bad.empty()) {
       error_ = fault(name_, "the database is damaged (a record's " + bad + ")");
+      return DatStep::kFault;
+    }
+    // The row's columns were written from its record: a byte of either
+    // changed since shows as their disagreement.
+    const CallRecord& record = row.record;
+    const char* month = reinterpret_cast<const char*>(sqlite3_column_text(rows, 11));
+    if (sqlite3_column_int(rows, 4) != record.zone || sqlite3_column_int(rows, 5) != record.net ||
+        sqlite3_column_int(rows, 6) != record.node ||
+        sqlite3_column_int(rows, 7) != static_cast<int>(record.result) ||
+        month == nullptr || record.start.month >= kMonthNameCount ||
+        std::strcmp(month, month_names[record.start.month]) != 0 ||
+        sqlite3_column_int(rows, 12) != record.start.day ||
+        sqlite3_column_int64(rows, 15) != record.count) {
+      error_ = fault(name_, "the database is damaged (a record's bytes disagree with its row)");
       return DatStep::kFault;
     }
   }

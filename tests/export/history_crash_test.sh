@@ -4,6 +4,9 @@
 # back, says so in one line and gives the rows of before the add.
 # An add whose lock cannot be let go after its commit (ENOLCK, as on NFS,
 # made by the fault library) says that its records are in, status 0.
+# Damage is seen: a byte of a record changed (its row's columns still say
+# what it was) fails the read, and an add to a history with a damaged page
+# fails as its read does, the history left as it was.
 # Usage: history_crash_test.sh BIN_DIR [FAULT_LIBRARY]
 set -euo pipefail
 bin=$(realpath "$1")
@@ -59,6 +62,35 @@ cmp -s before.csv hot.csv || fail "the read after a killed add gives other rows:
 [[ $(cat hot.err) == "pav-export: hot.db: an add that did not end was rolled back (its journal hot.db-journal)" ]] ||
   fail "the read after a killed add says: $(cat hot.err)"
 [[ ! -e hot.db-journal ]] || fail "the journal is still there"
+
+# A changed byte of a record (node 3 became -253) or eight bytes of a page
+# of the attempts changed: the read fails; an add of the records to the
+# damaged page fails too, changing nothing.
+dat many.dat 5000
+"$export" --into=many.db --date=2026-06-05 many.dat 2>/dev/null || fail "the add of many.dat"
+cp h.db flipped.db
+sqlite3 flipped.db "UPDATE attempts SET record = substr(record, 1, 5) || x'FF' || substr(record, 7) WHERE node = 3"
+python3 -I - many.db <<'PY'
+import os, sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(os.path.getsize(sys.argv[1]) - 4096 + 3000)
+    f.write(b"\xff" * 8)
+PY
+for case in "flipped.db five.dat the database is damaged (a record's bytes disagree with its row)" \
+            "many.db many.dat the database is damaged (database disk image is malformed)"; do
+  read -r db input said <<<"$case"
+  status=0
+  "$export" "$db" >/dev/null 2>read.err || status=$?
+  [[ $status == 1 && $(cat read.err) == "pav-export: $db: $said" ]] ||
+    fail "the read of $db: status $status: $(cat read.err)"
+  [[ $db == many.db ]] || continue
+  sum=$(sha256sum "$db")
+  status=0
+  "$export" --into="$db" --date=2026-06-05 "$input" 2>add.err || status=$?
+  [[ $status == 1 && $(cat add.err) == "pav-export: $db: the database is damaged ("* ]] ||
+    fail "the add to $db: status $status: $(cat add.err)"
+  [[ $(sha256sum "$db") == "$sum" ]] || fail "the add to $db changed it"
+done
 
 # After the commit every unlock fails with ENOLCK: on a history there and
 # on a new one, the records are in, status 0, and a warning says so.

@@ -169,12 +169,14 @@ std::optional<ExportError> export_all(FileSystem& files, const ExportOptions& op
 template <class OnRow>
 std::optional<ExportError> read_histories(const ExportOptions& options,
                                           const std::optional<IsoDate>& from,
-                                          const std::optional<IsoDate>& to, OnRow&& on_row) {
+                                          const std::optional<IsoDate>& to,
+                                          std::vector<std::string>& warnings, OnRow&& on_row) {
   for (std::uint32_t input = 0; input < options.inputs.size(); ++input) {
     HistoryReader reader;
     if (std::optional<ExportError> error = reader.open(options.inputs[input], from, to)) {
       return error;
     }
+    if (!reader.note().empty()) warnings.push_back(reader.note());
     HistoryRow row;
     DatStep step;
     while ((step = reader.next(row)) == DatStep::kRecord) {
@@ -237,7 +239,7 @@ std::optional<ExportError> name_history_nodes(FileSystem& files, const ExportOpt
     directory.want(row.record.zone, row.record.net, row.record.node);
     return std::nullopt;
   };
-  if (auto error = read_histories(options, from, to, want)) return error;
+  if (auto error = read_histories(options, from, to, warnings, want)) return error;
   for (const std::string& nodelist : options.nodelists) {
     if (auto error = read_nodelist(files, nodelist.c_str(), directory, warnings)) return error;
   }
@@ -267,6 +269,7 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
   for (const std::string& input : options.inputs) {
     HistoryReader reader;
     if (std::optional<ExportError> error = reader.open(input, from, to)) return error;
+    if (!reader.note().empty()) warnings.push_back(reader.note());
     if (reader.holds_log_attempts()) formatter.add_start_column();
     for (const auto& [first, last] : reader.log_reads()) formatter.cover_log_days(first, last);
     formatter.add_out_of_order(reader.out_of_order());
@@ -282,7 +285,7 @@ std::optional<ExportError> export_histories(FileSystem& files, const ExportOptio
     text.clear();
     return error;
   };
-  if (auto error = read_histories(options, from, to, format)) return error;
+  if (auto error = read_histories(options, from, to, warnings, format)) return error;
   repeats.tell(warnings);
   formatter.finish(text);
   if (std::optional<ExportError> error = target.write(text)) return error;

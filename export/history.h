@@ -67,12 +67,16 @@ class HistoryReader {
   const std::vector<std::pair<IsoDate, IsoDate>>& log_reads() const { return log_reads_; }
   std::int64_t out_of_order() const { return out_of_order_; }
   const ExportError& error() const { return error_; }
+  // After open: the line that says what open did to the history, if
+  // anything (it rolled back an add that did not end); else empty.
+  const std::string& note() const { return note_; }
 
  private:
   struct Query;
   std::unique_ptr<Query> query_;
   std::string name_;
   ExportError error_;
+  std::string note_;
   bool holds_log_attempts_ = false;
   std::vector<std::pair<IsoDate, IsoDate>> log_reads_;
   std::int64_t out_of_order_ = 0;

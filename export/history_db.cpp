@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <random>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -151,11 +154,14 @@ ExportError sqlite_fault(sqlite3* db, const std::string& name, int code) {
 
 class Connection {
  public:
-  explicit Connection(std::string name) : name_(std::move(name)) {}
+  // The history told by its name, opened at path (a new one's own name
+  // until it is in place), the name when path is empty.
+  explicit Connection(std::string name, std::string path = {})
+      : name_(std::move(name)), path_(path.empty() ? name_ : std::move(path)) {}
 
   std::optional<ExportError> open(int flags) {
     sqlite3* handle = nullptr;
-    const int code = sqlite3_open_v2(name_.c_str(), &handle, flags, nullptr);
+    const int code = sqlite3_open_v2(path_.c_str(), &handle, flags, nullptr);
     db_.reset(handle);
     if (code != SQLITE_OK) return sqlite_fault(handle, name_, code);
     sqlite3_busy_timeout(handle, kBusyMilliseconds);
@@ -221,6 +227,21 @@ class Connection {
     return std::nullopt;
   }
 
+  // Checks that every page of the history reads as SQLite wrote it (its
+  // integrity check, which reads each page once; its quick check misreads
+  // NOT NULL in a table WITHOUT ROWID), so that an add to a damaged history
+  // fails as its read would, and adds nothing beside the damage.
+  std::optional<ExportError> check_pages() {
+    Statement statement;
+    if (auto error = prepare("PRAGMA integrity_check(1)", statement)) return error;
+    const int code = sqlite3_step(statement.get());
+    if (code != SQLITE_ROW) return sqlite_fault(db_.get(), name_, code);
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), 0));
+    const std::string found = text ? text : "";
+    if (found != "ok") return fault(name_, "the database is damaged (" + found + ")");
+    return std::nullopt;
+  }
+
   // The schema version found by check_schema.
   int version() const { return version_; }
 
@@ -229,6 +250,7 @@ class Connection {
 
  private:
   std::string name_;
+  std::string path_;
   Database db_;
   int version_ = 0;
 };
@@ -629,6 +651,20 @@ std::optional<ExportError> check_target(FileSystem& files, const std::string& da
   return std::nullopt;
 }
 
+// Eight hex digits that tell this run's new history from another's.
+std::string own_suffix() {
+  std::random_device random;
+  char text[16];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(random()));
+  return text;
+}
+
+// Removes the new history of this run's own name and its journal, when there.
+void remove_own(FileSystem& files, const std::string& own) {
+  files.remove(own.c_str());
+  files.remove((own + "-journal").c_str());
+}
+
 }  // namespace
 
 bool history_supported() { return true; }
@@ -636,18 +672,24 @@ bool history_supported() { return true; }
 namespace {
 
 std::optional<ExportError> add_to(FileSystem& files, const std::string& database,
-                                  std::time_t now, const std::optional<IsoDate>& date,
+                                  const std::string& path, std::time_t now, const std::optional<IsoDate>& date,
                                   const std::vector<std::string>& inputs,
                                   const std::vector<std::string>& logs,
                                   std::vector<std::string>& lines) {
-  Connection connection(database);
+  Connection connection(database, path);
   if (auto error = connection.open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return error;
   if (sqlite3_db_readonly(connection.get(), "main") == 1) {
     return fault(database, "the database is read-only");
   }
+  // The rollback journal (SQLite's default, kept as the history has it)
+  // with every step synced, the journal's removal at the commit too: a
+  // commit that returned is kept through a power cut, and a cut before it
+  // leaves the history as it was.
+  if (auto error = connection.execute("PRAGMA synchronous = EXTRA")) return error;
   // The write lock is taken at once: the whole call is one transaction,
   // rolled back when the connection closes without its commit.
   if (auto error = connection.execute("BEGIN IMMEDIATE")) return error;
+  if (auto error = connection.check_pages()) return error;
   if (auto error = connection.check_schema(true)) return error;
   Adder adder(connection);
   if (auto error = adder.prepare()) return error;
@@ -666,7 +708,15 @@ std::optional<ExportError> add_to(FileSystem& files, const std::string& database
   for (const std::string& log : logs) {
     if (auto error = log_adder.add_log(files, log, now, added, added_lines)) return error;
   }
-  if (auto error = connection.execute("COMMIT")) return error;
+  if (auto error = connection.execute("COMMIT")) {
+    // A lock let go after the commit failed (ENOLCK on NFS): the commit
+    // removed the journal, so the records are in.
+    if (sqlite3_extended_errcode(connection.get()) != SQLITE_IOERR_UNLOCK) return error;
+    added_lines.push_back("pav-export: " + database +
+                          ": warning: the records are in, but the lock on the history could "
+                          "not be let go after the commit (" +
+                          sqlite3_errmsg(connection.get()) + ")");
+  }
   lines = std::move(added_lines);
   return std::nullopt;
 }
@@ -679,13 +729,34 @@ std::optional<ExportError> add_to_history(FileSystem& files, const std::string& 
                                           const std::vector<std::string>& logs,
                                           std::vector<std::string>& lines) {
   if (auto error = check_target(files, database)) return error;
-  const bool missing = !files.status(database.c_str());
-  std::optional<ExportError> error = add_to(files, database, now, date, inputs, logs, lines);
-  // A history made by a call that failed goes again: nothing changed. The
-  // call's own error is the one told; a history that cannot be removed
-  // stays, empty of records.
-  if (error && missing) files.remove(database.c_str());
-  return error;
+  if (files.status(database.c_str())) {
+    return add_to(files, database, database, now, date, inputs, logs, lines);
+  }
+  // A missing history is made whole under a name of this run's own beside
+  // it, then given its name only when nothing has taken that name: a failed
+  // first add removes only the file it made (and its journal), never the
+  // history another run made meanwhile, nor a symbolic link or its target.
+  const std::string own = database + ".new-" + own_suffix();
+  std::optional<ExportError> error = add_to(files, database, own, now, date, inputs, logs, lines);
+  IoResult linked;
+  if (!error) linked = files.link_new(own.c_str(), database.c_str());
+  remove_own(files, own);
+  if (error) return error;
+  if (!linked) return std::nullopt;
+  if (linked->operation == IoOperation::kSyncFolder) {
+    lines.push_back("pav-export: " + database + ": warning: the history is made, but its " +
+                    "folder's sync failed (" + std::strerror(linked->error_number) + ")");
+    return std::nullopt;
+  }
+  lines.clear();
+  if (linked->error_number != EEXIST) {
+    return ExportError{IoError{IoOperation::kWrite, database, linked->error_number}, {}};
+  }
+  // Another run made the history meanwhile: this add goes to it as to any.
+  if (!files.status(database.c_str())) {
+    return fault(database, "a symbolic link to no file: no history is made through it");
+  }
+  return add_to(files, database, database, now, date, inputs, logs, lines);
 }
 
 namespace {
@@ -745,12 +816,33 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
                                                const std::optional<IsoDate>& from,
                                                const std::optional<IsoDate>& to) {
   name_ = name;
+  note_.clear();
   query_ = std::make_unique<Query>(name);
-  Connection& connection = query_->connection;
-  if (auto error = connection.open(SQLITE_OPEN_READONLY)) return error;
   // One read transaction: the rows of one moment, whatever another process adds.
-  if (auto error = connection.execute("BEGIN")) return error;
-  if (auto error = connection.check_schema(false)) return error;
+  const auto begin = [this](int flags) -> std::optional<ExportError> {
+    Connection& connection = query_->connection;
+    if (auto error = connection.open(flags)) return error;
+    if (auto error = connection.execute("BEGIN")) return error;
+    return connection.check_schema(false);
+  };
+  if (auto error = begin(SQLITE_OPEN_READONLY)) {
+    // An add killed mid-transaction left its journal hot, which SQLite
+    // rolls back only on a connection that may write: the read opens the
+    // history to write, and its first read of a page rolls the add back.
+    if (sqlite3_extended_errcode(query_->connection.get()) != SQLITE_READONLY_ROLLBACK) {
+      return error;
+    }
+    query_ = std::make_unique<Query>(name);
+    const std::string journal = name + "-journal";
+    if (auto reopened = begin(SQLITE_OPEN_READWRITE);
+        reopened || sqlite3_db_readonly(query_->connection.get(), "main") == 1) {
+      return fault(name, "an add that did not end left its journal " + journal +
+                             ", which only a run that may write the history can roll back");
+    }
+    note_ = "pav-export: " + name + ": an add that did not end was rolled back (its journal " +
+            journal + ")";
+  }
+  Connection& connection = query_->connection;
   std::int64_t log_attempts = 0;
   if (connection.version() >= 2) {
     if (auto error = connection.number("SELECT EXISTS (SELECT 1 FROM log_attempts)", log_attempts)) {
@@ -767,13 +859,13 @@ std::optional<ExportError> HistoryReader::open(const std::string& name,
       "SELECT attempts.date IS NULL AS undated, attempts.date AS date, 0 AS kind, "
       "attempts.file AS source, attempts.zone AS zone, attempts.net AS net, "
       "attempts.node AS node, attempts.result AS result, attempts.record AS record, "
-      "NULL AS time, files.name AS name, NULL AS month, NULL AS day, NULL AS clock, "
-      "NULL AS seconds FROM attempts "
+      "NULL AS time, files.name AS name, attempts.month AS month, attempts.day AS day, "
+      "NULL AS clock, NULL AS seconds, attempts.count AS count FROM attempts "
       "JOIN files ON files.id = attempts.file "
       "WHERE (?1 IS NULL OR attempts.date >= ?1) AND (?2 IS NULL OR attempts.date <= ?2) ";
   constexpr char kLogAttempts[] =
       "UNION ALL SELECT l.date IS NULL, l.date, 1, l.read, l.zone, l.net, l.node, l.result, "
-      "NULL, l.time, logs.name, l.month, l.day, l.clock, l.seconds FROM log_attempts l "
+      "NULL, l.time, logs.name, l.month, l.day, l.clock, l.seconds, NULL FROM log_attempts l "
       "JOIN logs ON logs.id = l.log "
       "WHERE (?1 IS NULL OR l.date >= ?1) AND (?2 IS NULL OR l.date <= ?2) ";
   constexpr char kOrder[] =
@@ -836,6 +928,20 @@ DatStep HistoryReader::next(HistoryRow& row) {
     row.record = decode_call_record(bytes);
     if (const std::string bad = record_fault(row.record); !bad.empty()) {
       error_ = fault(name_, "the database is damaged (a record's " + bad + ")");
+      return DatStep::kFault;
+    }
+    // The row's columns were written from its record: a byte of either
+    // changed since shows as their disagreement.
+    const CallRecord& record = row.record;
+    const char* month = reinterpret_cast<const char*>(sqlite3_column_text(rows, 11));
+    if (sqlite3_column_int(rows, 4) != record.zone || sqlite3_column_int(rows, 5) != record.net ||
+        sqlite3_column_int(rows, 6) != record.node ||
+        sqlite3_column_int(rows, 7) != static_cast<int>(record.result) ||
+        month == nullptr || record.start.month >= kMonthNameCount ||
+        std::strcmp(month, month_names[record.start.month]) != 0 ||
+        sqlite3_column_int(rows, 12) != record.start.day ||
+        sqlite3_column_int64(rows, 15) != record.count) {
+      error_ = fault(name_, "the database is damaged (a record's bytes disagree with its row)");
       return DatStep::kFault;
     }
   }

@@ -110,6 +110,12 @@ class FileSystem {
   // Removes the named file; nothing, or the kRemove failure, unnamed.
   virtual IoResult remove(const char* name) = 0;
 
+  // Gives the complete file from the name to as well, only when nothing
+  // has that name (not even a symbolic link), and makes the new name
+  // lasting (the folder's sync); nothing, or the kWrite failure, unnamed
+  // (EEXIST when the name is taken).
+  virtual IoResult link_new(const char* from, const char* to) = 0;
+
   // What standard output is; nothing when it cannot be found out.
   virtual std::optional<FileStatus> standard_output_status() = 0;
 

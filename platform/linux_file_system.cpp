@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/interrupted.h"
@@ -150,6 +151,21 @@ std::optional<FileStatus> LinuxFileSystem::status(const char* name) {
 
 IoResult LinuxFileSystem::remove(const char* name) {
   if (::unlink(name) != 0) return system_io_error(IoOperation::kRemove, errno);
+  return std::nullopt;
+}
+
+IoResult LinuxFileSystem::link_new(const char* from, const char* to) {
+  // link(2) takes no name that is there, a dangling symbolic link too.
+  if (::link(from, to) != 0) return system_io_error(IoOperation::kWrite, errno);
+  std::string folder(to);
+  const std::size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return system_io_error(IoOperation::kSyncFolder, errno);
+  const int synced = ::fsync(descriptor);
+  const int sync_error = errno;
+  ::close(descriptor);
+  if (synced != 0) return system_io_error(IoOperation::kSyncFolder, sync_error);
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@ class LinuxFileSystem final : public FileSystem {
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override;
   IoResult remove(const char* name) override;
+  IoResult link_new(const char* from, const char* to) override;
   std::optional<FileStatus> standard_output_status() override;
   bool standard_output_is_terminal() override;
   IoResult write_standard_output(const char* data, std::size_t size) override;

@@ -561,6 +561,15 @@ IoResult WindowsFileSystem::remove(const char* name) {
   return std::nullopt;
 }
 
+IoResult WindowsFileSystem::link_new(const char* from, const char* to) {
+  // A hard link takes no name that is there (ERROR_ALREADY_EXISTS); NTFS
+  // makes the new name lasting itself, as it does a rename.
+  if (!::CreateHardLinkW(wide_name(to).c_str(), wide_name(from).c_str(), nullptr)) {
+    return system_io_error(IoOperation::kWrite, ::GetLastError());
+  }
+  return std::nullopt;
+}
+
 std::optional<FileStatus> WindowsFileSystem::standard_output_status() {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;

@@ -50,6 +50,7 @@ class FailingFiles final : public FileSystem {
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override { return memory.status(name); }
   IoResult remove(const char* name) override { return memory.remove(name); }
+  IoResult link_new(const char* from, const char* to) override { return memory.link_new(from, to); }
   std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   bool standard_output_is_terminal() override { return terminal; }
   IoResult write_standard_output(const char* data, std::size_t size) override {

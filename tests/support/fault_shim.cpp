@@ -23,6 +23,10 @@
 //   stdoutzero:0  likewise every write to descriptor 1
 //   alloc:K    after K allocations by new of at least 64 KiB, every such
 //              allocation fails (the file counting plays no part)
+//   unlock:E   once a rollback journal (a name ending "-journal") is
+//              removed, as a commit does, every fcntl that lets a lock go
+//              (F_SETLK with F_UNLCK) fails with errno E, as ENOLCK on NFS
+//              does (the file counting plays no part)
 //   allocone:K only the allocation by new of at least 64 KiB that K such
 //              allocations came before fails; every other one succeeds
 // With PAV_FAULT_FIRED=PATH the file PATH is created when an allocation
@@ -62,6 +66,7 @@ struct Fault {
   int writes = 0;
   bool stat_failed = false;  // the fstat fault fired
   int large_allocations = 0;
+  bool journal_removed = false;  // for unlock: a journal was removed
 };
 
 Fault& fault() {
@@ -255,6 +260,59 @@ int __fxstat(int version, int fd, struct stat* status) {
 int __fxstat64(int version, int fd, struct stat64* status);
 int __fxstat64(int version, int fd, struct stat64* status) {
   return fxstat_of("__fxstat64", version, fd, status);
+}
+
+int unlink(const char* path) {
+  using Unlink = int (*)(const char*);
+  static Unlink real = next<Unlink>("unlink");
+  const int result = real(path);
+  const std::size_t length = std::strlen(path);
+  constexpr char kJournal[] = "-journal";
+  if (result == 0 && length >= sizeof kJournal - 1 &&
+      std::strcmp(path + length - (sizeof kJournal - 1), kJournal) == 0) {
+    fault().journal_removed = true;
+  }
+  return result;
+}
+
+}  // extern "C"
+
+namespace {
+
+// fcntl as the program called it, or the unlock fault's failure.
+int control(const char* name, int fd, int command, void* argument) {
+  using Fcntl = int (*)(int, int, ...);
+  static Fcntl real_fcntl = next<Fcntl>("fcntl");
+  static Fcntl real_fcntl64 = next<Fcntl>("fcntl64");
+  Fault& f = fault();
+  if (command == F_SETLK && f.journal_removed && is_step("unlock") &&
+      static_cast<struct flock*>(argument)->l_type == F_UNLCK) {
+    return failed(f.value);
+  }
+  const Fcntl real = std::strcmp(name, "fcntl64") == 0 && real_fcntl64 ? real_fcntl64 : real_fcntl;
+  return real(fd, command, argument);
+}
+
+}  // namespace
+
+extern "C" {
+
+// Every command of fcntl takes at most one argument, an int or a pointer,
+// handed on as a pointer-sized word.
+int fcntl(int fd, int command, ...) {
+  va_list rest;
+  va_start(rest, command);
+  void* argument = va_arg(rest, void*);
+  va_end(rest);
+  return control("fcntl", fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+  va_list rest;
+  va_start(rest, command);
+  void* argument = va_arg(rest, void*);
+  va_end(rest);
+  return control("fcntl64", fd, command, argument);
 }
 
 }  // extern "C"

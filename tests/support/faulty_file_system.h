@@ -32,6 +32,9 @@ class FaultyFileSystem final : public FileSystem {
   }
   std::optional<FileStatus> status(const char* name) override { return files_.status(name); }
   IoResult remove(const char* name) override { return files_.remove(name); }
+  IoResult link_new(const char* from, const char* to) override {
+    return files_.link_new(from, to);
+  }
   std::optional<FileStatus> standard_output_status() override {
     return files_.standard_output_status();
   }

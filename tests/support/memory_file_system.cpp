@@ -95,6 +95,14 @@ IoResult MemoryFileSystem::remove(const char* name) {
   return std::nullopt;
 }
 
+IoResult MemoryFileSystem::link_new(const char* from, const char* to) {
+  if (files.count(from) == 0) return failed_step(IoOperation::kWrite, ENOENT);
+  if (files.count(to) != 0) return failed_step(IoOperation::kWrite, EEXIST);
+  files[to] = files[from];
+  if (modified.count(from) != 0) modified[to] = modified[from];
+  return std::nullopt;
+}
+
 IoResult MemoryFileSystem::write_standard_output(const char* data, std::size_t size) {
   standard_output.append(data, size);
   return std::nullopt;

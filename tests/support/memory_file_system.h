@@ -24,6 +24,7 @@ class MemoryFileSystem final : public FileSystem {
   Opened<ReplacementFile> open_replacement(const char* name) override;
   std::optional<FileStatus> status(const char* name) override;
   IoResult remove(const char* name) override;
+  IoResult link_new(const char* from, const char* to) override;
   // Standard output is gathered in a string, which is no regular file.
   std::optional<FileStatus> standard_output_status() override { return FileStatus{}; }
   bool standard_output_is_terminal() override { return false; }

@@ -12,16 +12,7 @@ set -euo pipefail
 bin=$(realpath "$1")
 shim=${2:+$(realpath "$2")}
 export=$bin/pav-export
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-command -v sqlite3 >/dev/null || {
-  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
-  echo "SKIPPED: the crash tests need sqlite3 (Debian package sqlite3)"; exit 77; }
-if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
-  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
-fi
+source "$(dirname "$0")/history_work.sh"
 
 # FILE N: a pav.dat of N Busy records of nodes 2:250/1..N on Jun 5.
 dat() {

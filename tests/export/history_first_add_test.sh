@@ -9,16 +9,7 @@
 set -euo pipefail
 bin=$(realpath "$1")
 export=$bin/pav-export
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-command -v sqlite3 >/dev/null || {
-  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
-  echo "SKIPPED: the first add needs sqlite3 (Debian package sqlite3)"; exit 77; }
-if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
-  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
-fi
+source "$(dirname "$0")/history_work.sh"
 
 # FILE NODE COUNT: a pav.dat of one Busy record of node 2:250/NODE on Jun 5
 # (a COUNT of 0 is a bad record).

@@ -13,16 +13,7 @@
 set -euo pipefail
 bin=$(realpath "$1")
 export=$bin/pav-export pav=$bin/pav
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-command -v sqlite3 >/dev/null || {
-  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
-  echo "SKIPPED: the checks of the history need sqlite3 (Debian package sqlite3)"; exit 77; }
-if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
-  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
-fi
+source "$(dirname "$0")/history_work.sh"
 q() { sqlite3 "$@"; }
 
 # The night of a date: N outbound attempts from 22:00 on, to three nodes,

@@ -10,16 +10,7 @@
 set -euo pipefail
 bin=$(realpath "$1")
 export=$bin/pav-export
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-command -v sqlite3 >/dev/null || {
-  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
-  echo "SKIPPED: the history's rules need sqlite3 (Debian package sqlite3)"; exit 77; }
-if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
-  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
-fi
+source "$(dirname "$0")/history_work.sh"
 
 # FILE MONTH/DAY[/COUNT] ...: a pav.dat of Busy records of node 2:250/1 at
 # 09:00 on each day (months from 1), COUNT attempts each (1 if not given;

@@ -8,16 +8,7 @@
 set -euo pipefail
 bin=$(realpath "$1") source_dir=$(realpath "$2")
 export=$bin/pav-export
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fail() { echo "FAIL: $*"; exit 1; }
-command -v sqlite3 >/dev/null || {
-  [[ ${CI:-} == true ]] && fail "no sqlite3 on CI"
-  echo "SKIPPED: the checks of the database need sqlite3 (Debian package sqlite3)"; exit 77; }
-if "$export" --into=probe.db 2>&1 | grep -q 'built without SQLite'; then
-  echo "SKIPPED: this pav-export was built without SQLite"; exit 77
-fi
+source "$(dirname "$0")/history_work.sh"
 archive() { python3 -I "$source_dir/tests/export/make_daily_archive.py" "$@"; }
 count() { sqlite3 "$1" 'SELECT count(*) FROM attempts'; }
 

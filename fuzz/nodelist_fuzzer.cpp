@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole.gathered.lines == pieces.gathered.lines, "pieces gave other lines");
   FUZZ_CHECK(whole.bad == pieces.bad && whole.first == pieces.first,
              "pieces gave another count of lines not understood");
-  const std::size_t line_ends = count_of(bytes, "\n") + 1;
+  // A line ends at CR LF, CR or LF: the CRs and LFs, less the CR LF pairs.
+  const std::size_t line_ends =
+      count_of(bytes, "\n") + count_of(bytes, "\r") - count_of(bytes, "\r\n") + 1;
   FUZZ_CHECK(whole.bad + whole.gathered.lines.size() <= line_ends, "more lines than the list has");
   FUZZ_CHECK((whole.bad == 0) == (whole.first == 0) && whole.first <= line_ends,
              "the first line not understood is not one of the list's");
